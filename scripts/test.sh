@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and runs every test: the back-end suites, the
+# same suites under AddressSanitizer and UndefinedBehaviorSanitizer, and a
+# short bounded run of each fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+scripts/setup.sh
+scripts/build.sh
+
+echo "== back-end tests"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== back-end tests under sanitizers"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON -DQUORVEL_BENCH=OFF >/dev/null
+cmake --build build-asan
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== fuzz targets"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_FUZZ=ON \
+  -DQUORVEL_BENCH=OFF >/dev/null
+cmake --build build-fuzz
+for target in build-fuzz/fuzz/fuzz_*; do
+  [[ -x "$target" ]] || continue
+  name=$(basename "$target")
+  corpus="build-fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  echo "fuzzing $name for ${QUORVEL_FUZZ_SECONDS:-30} s"
+  "$target" -max_total_time="${QUORVEL_FUZZ_SECONDS:-30}" -max_len=4096 -rss_limit_mb=2048 \
+    -print_final_stats=0 "$corpus" "fuzz/seeds/$name" 2>"build-fuzz/$name.log" ||
+    { tail -n 60 "build-fuzz/$name.log"; exit 1; }
+done
+

@@ -1,0 +1,61 @@
+// The records that cross the command boundary, and their JSON forms with keys
+// in a fixed order.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace quorvel::message {
+
+using Json = nlohmann::ordered_json;
+
+struct Document {
+  std::string name;
+  std::string path;
+};
+
+struct FileNode {
+  std::string name;
+  std::string path;
+  std::vector<FileNode> children;
+};
+
+struct CodeRange {
+  std::uint64_t start_row = 0;
+  std::uint64_t start_col = 0;
+  std::uint64_t end_row = 0;
+  std::uint64_t end_col = 0;
+};
+
+struct CodeRanges {
+  std::vector<CodeRange> items;
+};
+
+struct CodeSymbol {
+  std::string kind;
+  std::string id;
+  std::string name;
+  std::uint64_t start_line = 0;
+  std::uint64_t start_col = 0;
+  std::uint64_t end_line = 0;
+  std::uint64_t end_col = 0;
+  std::string parser_version;
+};
+
+void to_json(Json& j, const Document& d);
+void to_json(Json& j, const FileNode& n);
+void to_json(Json& j, const CodeRange& r);
+void to_json(Json& j, const CodeRanges& r);
+void to_json(Json& j, const CodeSymbol& s);
+
+// Names a decoded JSON value the way decoding failures report it, for example
+// "floating point `3.0`" or "string \"x\"".
+std::string describe_json_value(const nlohmann::json& value);
+
+// Writes a FileNode tree straight to text. Deep trees never recurse on the
+// C++ stack, and large trees skip the intermediate JSON document.
+std::string file_tree_to_json_text(const FileNode& root);
+
+}  // namespace quorvel::message

@@ -1,0 +1,63 @@
+// open_project, get_documents, create_guide and get_files.
+
+#include "commands/project.h"
+
+#include "file_tree/file_tree.h"
+#include "util/path.h"
+
+namespace quorvel::commands::project {
+
+const char* command_error_text(CommandErrors error) {
+  switch (error) {
+    case CommandErrors::NoProjectFound: return "NoProjectFound";
+    case CommandErrors::GuidesFolderNotFound: return "GuidesFolderNotFound";
+    case CommandErrors::InternalError: return "InternalError";
+  }
+  return "InternalError";
+}
+
+CommandErrors command_error_from(const errors::AppError& error) {
+  switch (error.kind) {
+    case errors::AppError::Kind::ProjectNotFoundInDirectory: return CommandErrors::NoProjectFound;
+    case errors::AppError::Kind::GuidesFolderDoesNotExist: return CommandErrors::GuidesFolderNotFound;
+    default: return CommandErrors::InternalError;
+  }
+}
+
+std::variant<std::vector<message::Document>, CommandErrors> open_project(const std::string& path, app::GuidesApp& app) {
+  app.open_project(path);
+  auto held = app.lock();
+  if (!held.project()) return CommandErrors::InternalError;
+  auto documents = held.project()->get_documents();
+  if (!documents.ok()) return command_error_from(documents.error());
+  return std::move(documents.value());
+}
+
+std::optional<std::vector<message::Document>> get_documents(app::GuidesApp& app) {
+  auto held = app.lock();
+  if (!held.project()) return std::nullopt;
+  auto documents = held.project()->get_documents();
+  if (!documents.ok()) return std::nullopt;
+  return std::move(documents.value());
+}
+
+void create_guide(const std::string& name, app::GuidesApp& app) {
+  auto held = app.lock();
+  if (held.project()) held.project()->create_document(name);
+}
+
+std::variant<message::FileNode, std::string> get_files(app::GuidesApp& app) {
+  auto held = app.lock();
+  if (!held.project()) return std::string("no project is open");
+  const quorvel::project::Project& project = *held.project();
+  const std::string root_name = util::last_component(project.path);
+  if (root_name.empty()) return "the project folder " + project.path + " has no name";
+  auto config = project.get_config_file();
+  if (!config.ok()) return "cannot read the project configuration: " + config.error().diagnostic();
+  message::FileNode root{root_name, root_name, {}};
+  const file_tree::FileTree tree{config.value().exclude};
+  if (auto failure = tree.traverse_directory(project.path, root, project.path)) return *failure;
+  return root;
+}
+
+}  // namespace quorvel::commands::project

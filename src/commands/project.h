@@ -1,0 +1,25 @@
+// Command handlers for projects, guides and the file tree.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/guides_app.h"
+#include "app/message.h"
+
+namespace quorvel::commands::project {
+
+// The failure values of open_project, sent as bare strings.
+enum class CommandErrors { NoProjectFound, GuidesFolderNotFound, InternalError };
+const char* command_error_text(CommandErrors error);
+CommandErrors command_error_from(const errors::AppError& error);
+
+std::variant<std::vector<message::Document>, CommandErrors> open_project(const std::string& path, app::GuidesApp& app);
+std::optional<std::vector<message::Document>> get_documents(app::GuidesApp& app);
+void create_guide(const std::string& name, app::GuidesApp& app);
+// The root node of the project's tree, or a failure text.
+std::variant<message::FileNode, std::string> get_files(app::GuidesApp& app);
+
+}  // namespace quorvel::commands::project

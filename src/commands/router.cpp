@@ -1,0 +1,158 @@
+// The command table and argument decoding.
+
+#include "commands/router.h"
+
+#include <utility>
+
+#include "app/message.h"
+#include "commands/file.h"
+#include "commands/project.h"
+
+namespace quorvel::commands {
+namespace {
+
+using Json = nlohmann::json;
+using OrderedJson = message::Json;
+
+enum class ArgType { Text, Unsigned };
+struct ArgSpec {
+  const char* key;
+  ArgType type;
+};
+
+using Handler = Answer (*)(const Arguments&, app::GuidesApp&);
+
+struct Command {
+  std::string_view name;
+  bool on_worker;
+  std::vector<ArgSpec> args;
+  Handler handler;
+};
+
+template <typename T>
+Answer success(const T& value) {
+  try {
+    return {true, OrderedJson(value).dump()};
+  } catch (const nlohmann::json::exception& error) {
+    return {false, Json(error.what()).dump(-1, ' ', false, Json::error_handler_t::replace)};
+  }
+}
+
+Answer null_answer() { return {true, "null"}; }
+
+template <typename T>
+Answer optional_answer(const std::optional<T>& value) {
+  return value ? success(*value) : null_answer();
+}
+
+const std::vector<Command>& command_table() {
+  static const std::vector<Command> table = {
+      {"open_project", false, {{"path", ArgType::Text}},
+       [](const Arguments& a, app::GuidesApp& app) {
+         auto result = project::open_project(a.text(0), app);
+         if (auto* failure = std::get_if<project::CommandErrors>(&result)) {
+           return Answer{false, Json(project::command_error_text(*failure)).dump()};
+         }
+         return success(std::get<0>(result));
+       }},
+      {"get_documents", false, {},
+       [](const Arguments&, app::GuidesApp& app) { return optional_answer(project::get_documents(app)); }},
+      {"create_guide", false, {{"name", ArgType::Text}},
+       [](const Arguments& a, app::GuidesApp& app) {
+         project::create_guide(a.text(0), app);
+         return null_answer();
+       }},
+      {"get_files", true, {},
+       [](const Arguments&, app::GuidesApp& app) {
+         auto result = project::get_files(app);
+         if (auto* failure = std::get_if<std::string>(&result)) {
+           return Answer{false, Json(*failure).dump(-1, ' ', false, Json::error_handler_t::replace)};
+         }
+         return Answer{true, message::file_tree_to_json_text(std::get<message::FileNode>(result))};
+       }},
+      {"get_file_content", false, {{"path", ArgType::Text}},
+       [](const Arguments& a, app::GuidesApp& app) { return optional_answer(file::get_file_content(a.text(0), app)); }},
+      {"save_file_content", false, {{"path", ArgType::Text}, {"content", ArgType::Text}},
+       [](const Arguments& a, app::GuidesApp&) {
+         file::save_file_content(a.text(0), a.text(1));
+         return null_answer();
+       }},
+  };
+  return table;
+}
+
+Answer failure_text(const std::string& text) {
+  return {false, Json(text).dump(-1, ' ', false, Json::error_handler_t::replace)};
+}
+
+// Decodes one argument; on failure returns the decoder's message.
+std::optional<std::string> decode(const Json& value, ArgType type, std::variant<std::string, std::uint64_t>& out) {
+  switch (type) {
+    case ArgType::Text:
+      if (!value.is_string()) return "invalid type: " + message::describe_json_value(value) + ", expected a string";
+      out = value.get<std::string>();
+      return {};
+    case ArgType::Unsigned:
+      if (value.is_number_integer() && !value.is_number_unsigned()) {
+        return "invalid value: " + message::describe_json_value(value) + ", expected u64";
+      }
+      if (!value.is_number_unsigned()) return "invalid type: " + message::describe_json_value(value) + ", expected u64";
+      out = value.get<std::uint64_t>();
+      return {};
+  }
+  return "unsupported argument type";
+}
+
+// Runs a handler; an unexpected exception becomes a failure answer rather
+// than ending the process.
+Answer run_guarded(Handler handler, const Arguments& args, app::GuidesApp& app) {
+  try {
+    return handler(args, app);
+  } catch (const std::exception& error) {
+    return failure_text(std::string("internal error: ") + error.what());
+  }
+}
+
+}  // namespace
+
+Router::Call Router::route(std::string_view name, const Json* args) const {
+  const auto& table = command_table();
+  const Command* command = nullptr;
+  for (const Command& candidate : table) {
+    if (candidate.name == name) {
+      command = &candidate;
+      break;
+    }
+  }
+  if (!command) return {failure_text("command " + std::string(name) + " not found"), {}};
+
+  Arguments decoded;
+  for (const ArgSpec& spec : command->args) {
+    const std::string prefix =
+        "invalid args `" + std::string(spec.key) + "` for command `" + std::string(name) + "`: ";
+    const Json* value = nullptr;
+    if (args && args->is_object()) {
+      const auto found = args->find(spec.key);
+      if (found != args->end()) value = &*found;
+    }
+    if (!value) {
+      return {failure_text(prefix + "command " + std::string(name) + " missing required key " + spec.key), {}};
+    }
+    decoded.values_.emplace_back();
+    if (auto failure = decode(*value, spec.type, decoded.values_.back())) return {failure_text(prefix + *failure), {}};
+  }
+
+  if (command->on_worker) {
+    return {std::nullopt, [handler = command->handler, decoded = std::move(decoded), &app = app_] {
+              return run_guarded(handler, decoded, app);
+            }};
+  }
+  return {run_guarded(command->handler, decoded, app_), {}};
+}
+
+Answer Router::call(std::string_view command, const Json* args) const {
+  Call routed = route(command, args);
+  return routed.answer ? std::move(*routed.answer) : routed.work();
+}
+
+}  // namespace quorvel::commands

@@ -1,0 +1,60 @@
+// The command router: one entry point for every front (the window, the
+// headless runner, tests). It selects a command by name, decodes its arguments
+// and runs its handler, turning the result into one JSON answer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/guides_app.h"
+
+namespace quorvel::commands {
+
+// One answer: a success or failure value, as JSON text.
+struct Answer {
+  bool ok;
+  std::string value;
+
+  bool operator==(const Answer&) const = default;
+};
+
+// Decoded arguments, in the order the command declares them.
+class Arguments {
+ public:
+  const std::string& text(std::size_t index) const { return std::get<std::string>(values_[index]); }
+  std::uint64_t number(std::size_t index) const { return std::get<std::uint64_t>(values_[index]); }
+
+ private:
+  friend class Router;
+  std::vector<std::variant<std::string, std::uint64_t>> values_;
+};
+
+class Router {
+ public:
+  explicit Router(app::GuidesApp& app) : app_(app) {}
+
+  // A routed call: either its answer, or work that must run on a worker
+  // thread and yields the answer.
+  struct Call {
+    std::optional<Answer> answer;
+    std::function<Answer()> work;
+  };
+
+  // Routes one call. `args` is the argument value, or null when the call
+  // carried none. Synchronous commands run before this returns.
+  Call route(std::string_view command, const nlohmann::json* args) const;
+
+  // Routes and completes a call on this thread, worker commands included.
+  Answer call(std::string_view command, const nlohmann::json* args) const;
+
+ private:
+  app::GuidesApp& app_;
+};
+
+}  // namespace quorvel::commands

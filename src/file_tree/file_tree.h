@@ -1,0 +1,31 @@
+// The project file tree: a walk of the project folder that leaves out
+// node_modules, hidden entries and the configured exclusion patterns.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/message.h"
+
+namespace quorvel::file_tree {
+
+// Patterns that are always left out. They are matched against the path inside
+// the project, so that a project lying inside a hidden folder is still listed.
+inline const std::vector<std::string> kFixedExclusions = {"**/node_modules/**", "**/node_modules", "**/.*"};
+
+struct FileTree {
+  // The configured patterns, matched against each entry's full path.
+  std::vector<std::string> exclude;
+
+  // Fills `node` with the entries below `folder` (a full path), each with its
+  // path relative to `prefix` (the project path, ending in "/"). Entries come
+  // in the order the file system lists them. A folder that is already being
+  // walked higher up (a cycle of symbolic links) is not entered again.
+  // Returns a failure text, or nothing when the walk succeeded; on failure
+  // `node` holds a partial tree that must not be used.
+  std::optional<std::string> traverse_directory(const std::string& folder, message::FileNode& node,
+                                                const std::string& prefix) const;
+};
+
+}  // namespace quorvel::file_tree

@@ -1,0 +1,347 @@
+// Glob compilation: the pattern is parsed into a small tree (literals, any
+// character, classes, runs, alternatives), then turned into a Thompson
+// automaton that is simulated over the text's code points.
+
+#include "file_tree/glob.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quorvel::file_tree {
+namespace {
+
+// Reads the next code point of `text` at `i`, advancing `i`; the inverse of decode.
+char32_t next_code_point(std::string_view text, std::size_t& i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  std::size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  if (i + length > text.size()) length = 1;
+  char32_t cp = length == 1 ? c : c & (0xFF >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+  i += length;
+  return cp;
+}
+
+// Decodes UTF-8 into code points; a stray byte stands for itself.
+std::vector<char32_t> decode(std::string_view text) {
+  std::vector<char32_t> out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) out.push_back(next_code_point(text, i));
+  return out;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+}  // namespace
+
+// Parses a pattern and builds the automaton of a Glob.
+class GlobCompiler {
+ public:
+  struct Node;
+  using Seq = std::vector<Node>;
+  struct Node {
+    enum class Kind { Lit, Any, Class, Star, Alt } kind;
+    char32_t ch = 0;
+    std::uint32_t class_index = 0;
+    std::vector<Seq> alternatives;
+  };
+
+  GlobCompiler(std::string_view pattern, Glob& glob) : p_(decode(pattern)), glob_(glob) {}
+
+  bool run(std::string& error) {
+    Seq top;
+    if (!parse(top, error)) return false;
+    glob_.states_.push_back({Glob::Op::Match});
+    glob_.start_ = compile(top, 0);
+    find_required_literal(top);
+    return true;
+  }
+
+ private:
+  static Node lit(char32_t c) { return {Node::Kind::Lit, c, 0, {}}; }
+  static Node star() { return {Node::Kind::Star, 0, 0, {}}; }
+  // "" or any run ending in "/": the leading "**/" and the middle of "/**/".
+  static Node any_components() { return {Node::Kind::Alt, 0, 0, {Seq{}, Seq{star(), lit('/')}}}; }
+
+  static void push(Seq& seq, Node node) {
+    if (node.kind == Node::Kind::Star && !seq.empty() && seq.back().kind == Node::Kind::Star) return;
+    seq.push_back(std::move(node));
+  }
+
+  bool parse(Seq& top, std::string& error) {
+    Seq* current = &top;
+    Node group{Node::Kind::Alt, 0, 0, {}};
+    bool in_group = false;
+    const std::size_t n = p_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const char32_t c = p_[i];
+      switch (c) {
+        case '*': {
+          std::size_t stars = 1;
+          while (i + stars < n && p_[i + stars] == '*') ++stars;
+          const std::size_t after = i + stars;
+          const bool at_start = i == 0;
+          const bool after_slash = i > 0 && p_[i - 1] == '/';
+          const bool before_slash = after < n && p_[after] == '/';
+          i = after - 1;
+          if (stars >= 2 && (at_start || after_slash) && before_slash) {
+            push(*current, any_components());
+            ++i;  // the "/" is part of the construct
+          } else {
+            push(*current, star());
+          }
+          break;
+        }
+        case '?': current->push_back({Node::Kind::Any, 0, 0, {}}); break;
+        case '[': {
+          std::uint32_t index = 0;
+          if (!parse_class(i, index, error)) return false;
+          current->push_back({Node::Kind::Class, 0, index, {}});
+          break;
+        }
+        case '{':
+          if (in_group) {
+            error = "nested alternate groups are not allowed";
+            return false;
+          }
+          in_group = true;
+          group.alternatives.assign(1, Seq{});
+          current = &group.alternatives.back();
+          break;
+        case ',':
+          if (in_group) {
+            group.alternatives.emplace_back();
+            current = &group.alternatives.back();
+          } else {
+            current->push_back(lit(c));
+          }
+          break;
+        case '}':
+          if (in_group) {
+            in_group = false;
+            current = &top;
+            top.push_back(std::move(group));
+            group = Node{Node::Kind::Alt, 0, 0, {}};
+          } else {
+            current->push_back(lit(c));
+          }
+          break;
+        case '\\':
+          if (i + 1 == n) {
+            error = "dangling '\\'";
+            return false;
+          }
+          current->push_back(lit(p_[++i]));
+          break;
+        default: current->push_back(lit(c));
+      }
+    }
+    if (in_group) {
+      error = "unclosed alternate group; missing '}' (maybe escape '{' with '[{]'?)";
+      return false;
+    }
+    return true;
+  }
+
+  bool parse_class(std::size_t& i, std::uint32_t& index, std::string& error) {
+    const std::size_t n = p_.size();
+    Glob::CharClass cls;
+    std::size_t j = i + 1;
+    if (j < n && p_[j] == '!') {
+      cls.negated = true;
+      ++j;
+    }
+    bool first = true;
+    for (;; first = false) {
+      if (j >= n) {
+        error = "unclosed character class; missing ']'";
+        return false;
+      }
+      const char32_t c = p_[j];
+      if (c == ']' && !first) break;
+      if (j + 2 < n && p_[j + 1] == '-' && p_[j + 2] != ']') {
+        if (p_[j + 2] < c) {
+          error = "invalid range in character class";
+          return false;
+        }
+        cls.ranges.push_back({c, p_[j + 2]});
+        j += 3;
+      } else {
+        cls.ranges.push_back({c, c});
+        ++j;
+      }
+    }
+    i = j;
+    index = static_cast<std::uint32_t>(glob_.classes_.size());
+    glob_.classes_.push_back(std::move(cls));
+    return true;
+  }
+
+  std::uint32_t add_state(Glob::State state) {
+    glob_.states_.push_back(state);
+    return static_cast<std::uint32_t>(glob_.states_.size() - 1);
+  }
+
+  // Compiles `seq` so that it continues into state `next`; returns its entry.
+  std::uint32_t compile(const Seq& seq, std::uint32_t next) {
+    for (auto it = seq.rbegin(); it != seq.rend(); ++it) {
+      const Node& node = *it;
+      switch (node.kind) {
+        case Node::Kind::Lit: next = add_state({Glob::Op::Char, node.ch, 0, 0, next}); break;
+        case Node::Kind::Any: next = add_state({Glob::Op::Any, 0, 0, 0, next}); break;
+        case Node::Kind::Class: next = add_state({Glob::Op::Class, 0, node.class_index, 0, next}); break;
+        case Node::Kind::Star: {
+          // fork -> (any -> fork) | next
+          const std::uint32_t fork = add_state({Glob::Op::Fork});
+          const std::uint32_t any = add_state({Glob::Op::Any, 0, 0, 0, fork});
+          set_fork(fork, {any, next});
+          next = fork;
+          break;
+        }
+        case Node::Kind::Alt: {
+          std::vector<std::uint32_t> entries;
+          for (const Seq& alternative : node.alternatives) entries.push_back(compile(alternative, next));
+          const std::uint32_t fork = add_state({Glob::Op::Fork});
+          set_fork(fork, entries);
+          next = fork;
+          break;
+        }
+      }
+    }
+    return next;
+  }
+
+  void set_fork(std::uint32_t fork, const std::vector<std::uint32_t>& targets) {
+    glob_.states_[fork].index = static_cast<std::uint32_t>(glob_.forks_.size());
+    glob_.states_[fork].count = static_cast<std::uint32_t>(targets.size());
+    glob_.forks_.insert(glob_.forks_.end(), targets.begin(), targets.end());
+  }
+
+  // The longest run of top-level literals must occur in every match; a run
+  // that ends the pattern must end the text.
+  void find_required_literal(const Seq& top) {
+    std::size_t best_begin = 0, best_length = 0;
+    for (std::size_t i = 0; i < top.size();) {
+      if (top[i].kind != Node::Kind::Lit) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < top.size() && top[j].kind == Node::Kind::Lit) ++j;
+      // Prefer the trailing run on ties: it is also checked as a suffix.
+      if (j - i > best_length || (j == top.size() && j - i == best_length)) {
+        best_begin = i;
+        best_length = j - i;
+      }
+      i = j;
+    }
+    for (std::size_t k = best_begin; k < best_begin + best_length; ++k) append_utf8(glob_.required_, top[k].ch);
+    glob_.required_is_suffix_ = best_length > 0 && best_begin + best_length == top.size();
+  }
+
+  std::vector<char32_t> p_;
+  Glob& glob_;
+};
+
+std::optional<Glob> Glob::compile(std::string_view pattern, std::string& error) {
+  Glob glob;
+  GlobCompiler compiler(pattern, glob);
+  if (!compiler.run(error)) return std::nullopt;
+  return glob;
+}
+
+bool Glob::matches(std::string_view text) const {
+  if (!required_.empty()) {
+    if (required_is_suffix_ ? !text.ends_with(required_) : text.find(required_) == std::string_view::npos) return false;
+  }
+  // Sparse state sets; `seen` marks membership for the current step.
+  thread_local std::vector<std::uint32_t> current, next, stack, seen;
+  thread_local std::uint32_t generation = 0;
+  if (seen.size() < states_.size()) seen.assign(states_.size(), 0);
+  auto add = [&](std::vector<std::uint32_t>& set, std::uint32_t state) {
+    stack.assign(1, state);
+    while (!stack.empty()) {
+      const std::uint32_t s = stack.back();
+      stack.pop_back();
+      if (seen[s] == generation) continue;
+      seen[s] = generation;
+      const State& st = states_[s];
+      if (st.op == Op::Fork) {
+        for (std::uint32_t k = st.count; k-- > 0;) stack.push_back(forks_[st.index + k]);
+      } else {
+        set.push_back(s);
+      }
+    }
+  };
+  auto new_generation = [&] {
+    if (++generation == 0) {
+      std::fill(seen.begin(), seen.end(), 0);
+      generation = 1;
+    }
+  };
+
+  current.clear();
+  new_generation();
+  add(current, start_);
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = next_code_point(text, i);
+    next.clear();
+    new_generation();
+    for (const std::uint32_t s : current) {
+      const State& st = states_[s];
+      bool step = false;
+      switch (st.op) {
+        case Op::Char: step = st.ch == c; break;
+        case Op::Any: step = true; break;
+        case Op::Class: {
+          const CharClass& cls = classes_[st.index];
+          const bool inside = std::any_of(cls.ranges.begin(), cls.ranges.end(),
+                                          [c](const Range& r) { return r.low <= c && c <= r.high; });
+          step = inside != cls.negated;
+          break;
+        }
+        default: break;
+      }
+      if (step) add(next, st.out);
+    }
+    std::swap(current, next);
+    if (current.empty()) return false;
+  }
+  return std::any_of(current.begin(), current.end(), [&](std::uint32_t s) { return states_[s].op == Op::Match; });
+}
+
+std::optional<GlobSet> GlobSet::compile(const std::vector<std::string>& patterns, std::string& error) {
+  GlobSet set;
+  set.globs_.reserve(patterns.size());
+  for (const std::string& pattern : patterns) {
+    std::string reason;
+    auto glob = Glob::compile(pattern, reason);
+    if (!glob) {
+      error = "invalid exclude pattern \"" + pattern + "\": " + reason;
+      return std::nullopt;
+    }
+    set.globs_.push_back(std::move(*glob));
+  }
+  return set;
+}
+
+bool GlobSet::matches_any(std::string_view text) const {
+  return std::any_of(globs_.begin(), globs_.end(), [text](const Glob& glob) { return glob.matches(text); });
+}
+
+}  // namespace quorvel::file_tree

@@ -1,0 +1,134 @@
+// Reading quorvel.json, resolving the guides directory, listing and creating
+// guides.
+
+#include "project/project.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <set>
+
+#include "util/files.h"
+#include "util/path.h"
+#include "util/utf8.h"
+
+namespace quorvel::project {
+namespace {
+
+using errors::AppError;
+using Json = nlohmann::json;
+
+struct DecodeError {
+  std::string message;
+};
+
+std::string decode_string(const Json& value) {
+  if (!value.is_string()) throw DecodeError{"invalid type: " + message::describe_json_value(value) + ", expected a string"};
+  return value.get<std::string>();
+}
+
+std::vector<std::string> decode_patterns(const Json& value) {
+  if (!value.is_array()) throw DecodeError{"invalid type: " + message::describe_json_value(value) + ", expected a sequence"};
+  std::vector<std::string> patterns;
+  patterns.reserve(value.size());
+  for (const auto& item : value) patterns.push_back(decode_string(item));
+  return patterns;
+}
+
+bool exists_following_links(const std::string& path, struct stat& st) {
+  return path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+errors::Result<ConfigFile> decode_config_file(std::string_view text) {
+  try {
+    // Keys of the top-level object must be unique; the parser alone would keep the last.
+    std::set<std::string> top_level_keys;
+    auto reject_duplicates = [&](int depth, Json::parse_event_t event, Json& parsed) {
+      if (event == Json::parse_event_t::key && depth == 1 && !top_level_keys.insert(parsed.get<std::string>()).second) {
+        throw DecodeError{"duplicate field `" + parsed.get<std::string>() + "`"};
+      }
+      return true;
+    };
+    const Json value = Json::parse(text.begin(), text.end(), reject_duplicates);
+    ConfigFile config;
+    if (value.is_object()) {
+      const auto directory = value.find("directory");
+      if (directory == value.end()) throw DecodeError{"missing field `directory`"};
+      const auto exclude = value.find("exclude");
+      if (exclude == value.end()) throw DecodeError{"missing field `exclude`"};
+      config.directory = decode_string(*directory);
+      config.exclude = decode_patterns(*exclude);
+    } else if (value.is_array()) {
+      if (value.size() != 2) throw DecodeError{"invalid length " + std::to_string(value.size()) + ", expected struct ConfigFile with 2 elements"};
+      config.directory = decode_string(value[0]);
+      config.exclude = decode_patterns(value[1]);
+    } else {
+      throw DecodeError{"invalid type: " + message::describe_json_value(value) + ", expected struct ConfigFile"};
+    }
+    return config;
+  } catch (const DecodeError& error) {
+    return AppError::serialisation(error.message);
+  } catch (const Json::exception& error) {
+    return AppError::serialisation(error.what());
+  }
+}
+
+errors::Result<ConfigFile> Project::get_config_file() const {
+  const std::string file = util::join_path(path, "quorvel.json");
+  struct stat st {};
+  if (!exists_following_links(file, st)) return AppError::project_not_found();
+  std::string text;
+  if (auto error = util::read_file(file, text)) return AppError::io_error(error);
+  if (!util::is_valid_utf8(text)) return AppError::io_error(std::make_error_code(std::errc::illegal_byte_sequence));
+  return decode_config_file(text);
+}
+
+errors::Result<std::string> Project::get_docs_directory() const {
+  auto config = get_config_file();
+  if (!config.ok()) return config.error();
+  return util::join_path(path, config.value().directory);
+}
+
+errors::Result<std::vector<message::Document>> Project::get_documents() const {
+  auto directory = get_docs_directory();
+  if (!directory.ok()) return directory.error();
+  const std::string& folder = directory.value();
+  struct stat st {};
+  if (!exists_following_links(folder, st)) return AppError::guides_folder_missing();
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+  if (!listing) return AppError::io_error({errno, std::generic_category()});
+  std::vector<message::Document> documents;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (!entry) {
+      if (errno != 0) return AppError::io_error({errno, std::generic_category()});
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    // A name that is not UTF-8 cannot be sent; the other entries are still listed.
+    if (!util::is_valid_utf8(name)) continue;
+    documents.push_back({std::string(name), util::join_path(folder, name)});
+  }
+  return documents;
+}
+
+errors::Result<errors::Done> Project::create_document(const std::string& name) const {
+  auto directory = get_docs_directory();
+  if (!directory.ok()) return directory.error();
+  const std::string file = util::join_path(directory.value(), "./" + name + ".md");
+  if (file.find('\0') != std::string::npos) return AppError::io_error(std::make_error_code(std::errc::invalid_argument));
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return AppError::io_error({errno, std::generic_category()});
+  ::close(fd);
+  return errors::Done{};
+}
+
+}  // namespace quorvel::project
