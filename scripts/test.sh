@@ -19,7 +19,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir bu
 
 echo "== fuzz targets"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_FUZZ=ON \
-  -DQUORVEL_BENCH=OFF >/dev/null
+  -DQUORVEL_BENCH=OFF -DQUORVEL_TESTS=OFF >/dev/null
 cmake --build build-fuzz
 for target in build-fuzz/fuzz/fuzz_*; do
   [[ -x "$target" ]] || continue

@@ -1,1 +1,125 @@
+// The command router: selection by name, argument decoding and its failure
+// texts, answer forms and key order.
+
+#include "commands/router.h"
+
 #include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace quorvel {
+namespace {
+
+using commands::Answer;
+using nlohmann::json;
+
+class RouterTest : public ::testing::Test {
+ protected:
+  Answer call(const std::string& command, const json& args) { return router.call(command, &args); }
+
+  app::GuidesApp app;
+  commands::Router router{app};
+};
+
+TEST_F(RouterTest, FailuresOfSelectionAndDecoding) {
+  struct Case {
+    const char* command;
+    json args;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"Open_Project", json::object({{"path", "/x"}}), "command Open_Project not found"},
+      {"", json::object(), "command  not found"},
+      {"open_project", json::object(),
+       "invalid args `path` for command `open_project`: command open_project missing required key path"},
+      {"open_project", json::array({"/x"}),
+       "invalid args `path` for command `open_project`: command open_project missing required key path"},
+      {"open_project", json::object({{"path", nullptr}}),
+       "invalid args `path` for command `open_project`: invalid type: null, expected a string"},
+      {"open_project", json::object({{"path", 3.0}}),
+       "invalid args `path` for command `open_project`: invalid type: floating point `3.0`, expected a string"},
+      {"open_project", json::object({{"Path", "/x"}}),
+       "invalid args `path` for command `open_project`: command open_project missing required key path"},
+      // The first failing argument in declaration order answers.
+      {"save_file_content", json::object(),
+       "invalid args `path` for command `save_file_content`: command save_file_content missing required key path"},
+      {"save_file_content", json::object({{"path", "/nowhere/x"}, {"content", 1}}),
+       "invalid args `content` for command `save_file_content`: invalid type: integer `1`, expected a string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.args.dump());
+    EXPECT_EQ(call(c.command, c.args), (Answer{false, json(c.failure).dump()}));
+  }
+}
+
+TEST_F(RouterTest, CallsWithoutArgumentObject) {
+  // Commands without arguments take none; the others report the first key.
+  EXPECT_EQ(router.call("get_documents", nullptr), (Answer{true, "null"}));
+  EXPECT_FALSE(router.call("create_guide", nullptr).ok);
+}
+
+TEST_F(RouterTest, ProjectCommandsWithoutProjectAnswerTheirEmptyResult) {
+  EXPECT_EQ(call("get_documents", json::object()), (Answer{true, "null"}));
+  EXPECT_EQ(call("create_guide", json::object({{"name", "Intro"}})), (Answer{true, "null"}));
+  EXPECT_EQ(call("get_file_content", json::object({{"path", "/etc/hostname"}})), (Answer{true, "null"}));
+  EXPECT_FALSE(call("get_files", json::object()).ok);
+}
+
+TEST_F(RouterTest, GetFilesIsDeferredToAWorker) {
+  const json none = json::object();
+  auto routed = router.route("get_files", &none);
+  EXPECT_FALSE(routed.answer.has_value());
+  ASSERT_TRUE(routed.work);
+  EXPECT_FALSE(routed.work().ok);  // no project open yet
+  EXPECT_TRUE(router.route("get_documents", &none).answer.has_value());
+}
+
+TEST_F(RouterTest, AnswersKeepKeyOrderAndExtraMembersAreIgnored) {
+  testing::TempDir dir;
+  dir.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
+  dir.write("docs/a.md", "");
+  dir.write("src/x.ts", "let x;");
+  const std::string root = dir.path().string();
+  const std::string name = dir.path().filename().string();
+
+  EXPECT_EQ(call("open_project", json::object({{"path", root}, {"filePath", 1}})),
+            (Answer{true, R"([{"name":"a.md","path":")" + root + R"(/docs/a.md"}])"}));
+  EXPECT_EQ(call("get_file_content", json::object({{"path", "src/x.ts"}, {"filePath", "zzz"}})),
+            (Answer{true, R"("let x;")"}));
+
+  dir.write("quorvel.json", R"({"directory": "docs", "exclude": ["**/docs", "**/quorvel.json"]})");
+  EXPECT_EQ(call("get_files", json::object()),
+            (Answer{true, R"({"name":")" + name + R"(","path":")" + name +
+                              R"(","children":[{"name":"src","path":"src","children":[{"name":"x.ts","path":"src/x.ts","children":[]}]}]})"}));
+}
+
+TEST_F(RouterTest, OpenProjectFailuresAreBareStrings) {
+  testing::TempDir dir;
+  EXPECT_EQ(call("open_project", json::object({{"path", dir.path().string()}})), (Answer{false, R"("NoProjectFound")"}));
+  dir.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
+  EXPECT_EQ(call("open_project", json::object({{"path", dir.path().string()}})),
+            (Answer{false, R"("GuidesFolderNotFound")"}));
+  dir.write("docs", "a file, not a folder");
+  EXPECT_EQ(call("open_project", json::object({{"path", dir.path().string()}})), (Answer{false, R"("InternalError")"}));
+}
+
+TEST_F(RouterTest, HostileInputsGetOrdinaryAnswers) {
+  testing::TempDir dir;
+  std::string noise(4096, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+  dir.write("quorvel.json", noise);
+  dir.write("binary.bin", noise);
+  dir.write("large.txt", std::string(300u << 20, 'a'));
+
+  EXPECT_EQ(call("open_project", json::object({{"path", dir.path().string()}})), (Answer{false, R"("InternalError")"}));
+  EXPECT_EQ(call("get_file_content", json::object({{"path", "binary.bin"}})), (Answer{true, "null"}));
+  const Answer large = call("get_file_content", json::object({{"path", "large.txt"}}));
+  EXPECT_TRUE(large.ok);
+  EXPECT_EQ(large.value.size(), (300u << 20) + 2);
+  EXPECT_EQ(call("open_project", json::object({{"path", std::string(10u << 20, 'x')}})),
+            (Answer{false, R"("NoProjectFound")"}));
+  EXPECT_EQ(call("get_file_content", json::object({{"path", std::string(10u << 20, '/')}})), (Answer{true, "null"}));
+}
+
+}  // namespace
+}  // namespace quorvel

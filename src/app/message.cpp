@@ -5,8 +5,6 @@
 #include <utility>
 
 namespace quorvel::message {
-namespace {
-
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   out.push_back('"');
@@ -34,7 +32,6 @@ void append_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-}  // namespace
 
 void to_json(Json& j, const Document& d) { j = Json{{"name", d.name}, {"path", d.path}}; }
 

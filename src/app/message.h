@@ -54,6 +54,9 @@ void to_json(Json& j, const CodeSymbol& s);
 // "floating point `3.0`" or "string \"x\"".
 std::string describe_json_value(const nlohmann::json& value);
 
+// Appends `text` (valid UTF-8) to `out` as a JSON string literal.
+void append_json_string(std::string& out, std::string_view text);
+
 // Writes a FileNode tree straight to text. Deep trees never recurse on the
 // C++ stack, and large trees skip the intermediate JSON document.
 std::string file_tree_to_json_text(const FileNode& root);

@@ -45,6 +45,15 @@ Answer optional_answer(const std::optional<T>& value) {
   return value ? success(*value) : null_answer();
 }
 
+// File texts can be hundreds of megabytes: they skip the JSON document.
+Answer optional_answer(const std::optional<std::string>& text) {
+  if (!text) return null_answer();
+  Answer answer{true, {}};
+  answer.value.reserve(text->size() + 2);
+  message::append_json_string(answer.value, *text);
+  return answer;
+}
+
 const std::vector<Command>& command_table() {
   static const std::vector<Command> table = {
       {"open_project", false, {{"path", ArgType::Text}},

@@ -66,18 +66,21 @@ std::error_code read_file(const std::string& path, std::string& out) {
   struct stat st {};
   if (::fstat(file.fd, &st) != 0) return last_error();
   if (S_ISDIR(st.st_mode)) return {EISDIR, std::generic_category()};
-  out.clear();
-  if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[1 << 16];
+  // Read straight into the string: sized from the file, grown if it grows.
+  std::size_t size = 0;
+  out.assign(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16, '\0');
   for (;;) {
-    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    if (size == out.size()) out.resize(out.size() * 2);
+    const ssize_t n = ::read(file.fd, out.data() + size, out.size() - size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return last_error();
     }
-    if (n == 0) return {};
-    out.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0) break;
+    size += static_cast<std::size_t>(n);
   }
+  out.resize(size);
+  return {};
 }
 
 std::error_code write_file_atomic(const std::string& path, std::string_view content) {

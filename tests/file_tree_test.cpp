@@ -1,0 +1,233 @@
+// The glob matcher and the project file tree walk.
+
+#include "file_tree/file_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "app/guides_app.h"
+#include "commands/project.h"
+#include "file_tree/glob.h"
+#include "test_support.h"
+
+namespace quorvel {
+namespace {
+
+using file_tree::Glob;
+using message::FileNode;
+
+TEST(Glob, MatchesWholeTexts) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"**/node_modules/**", "/p/node_modules/x/index.js", true},
+      {"**/node_modules/**", "node_modules/x", true},
+      {"**/node_modules/**", "/p/node_modules", false},
+      {"**/node_modules", "/p/a/node_modules", true},
+      {"**/node_modules", "node_modules", true},
+      {"**/node_modules", "/p/my_node_modules", false},
+      {"**/.*", ".git", true},
+      {"**/.*", "src/.env", true},
+      {"**/.*", "/home/me/.work/app/src/a.ts", true},
+      {"**/.*", "src/a.ts", false},
+      {"*.log", "/p/deep/dir/x.log", true},
+      {"*.log", "/p/x.log.txt", false},
+      {"**/target", "/p/target", true},
+      {"target", "/p/target", false},
+      {"target/**", "/p/target/x", false},
+      {"**/dist/**", "/p/dist", false},
+      {"**/dist/**", "/p/dist/a/b", true},
+      {"/p/**/x", "/p/x", true},
+      {"/p/**/x", "/p/a/b/x", true},
+      {"/p/**/x", "/p/ax", false},
+      {"**", "/anything/at/all", true},
+      {"a?c", "a/c", true},
+      {"a?c", "abbc", false},
+      {"?", "é", true},
+      {"[abc]", "b", true},
+      {"[a-c]x", "cx", true},
+      {"[!a-c]x", "cx", false},
+      {"[!a-c]x", "dx", true},
+      {"[]]", "]", true},
+      {"[a-]", "-", true},
+      {"*.{ts,tsx}", "/p/a.tsx", true},
+      {"*.{ts,tsx}", "/p/a.js", false},
+      {"{}", "", true},
+      {"/p/{a,b/**}", "/p/b/c", true},
+      {"\\*", "*", true},
+      {"\\*", "a", false},
+      {"*", "", true},
+      {"a*b*c", "aXbYbZc", true},
+      {"a*b*c", "aXbYbZ", false},
+      {"Case", "case", false},
+      {"café/*", "café/文档.md", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.text);
+    std::string error;
+    const auto glob = Glob::compile(c.pattern, error);
+    ASSERT_TRUE(glob) << error;
+    EXPECT_EQ(glob->matches(c.text), c.matches);
+  }
+}
+
+TEST(Glob, RejectsInvalidSyntax) {
+  for (const char* pattern : {"[a", "{a,b", "{a,{b}}", "x\\", "[z-a]", "[!"}) {
+    std::string error;
+    EXPECT_FALSE(Glob::compile(pattern, error)) << pattern;
+    EXPECT_FALSE(error.empty()) << pattern;
+  }
+}
+
+TEST(Glob, StaysLinearOnManyStars) {
+  std::string error;
+  const auto glob = Glob::compile(std::string(200, '*') + "*a*a*a*a*a*a*a*a*a*a*b", error);
+  ASSERT_TRUE(glob);
+  EXPECT_FALSE(glob->matches(std::string(100000, 'a')));
+}
+
+// The children of `node` by name, for order-independent checks.
+std::vector<std::string> child_names(const FileNode& node) {
+  std::vector<std::string> names;
+  for (const auto& child : node.children) names.push_back(child.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const FileNode* child(const FileNode& node, const std::string& name) {
+  for (const auto& c : node.children) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+class FileTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { write_config("[]"); }
+
+  void write_config(const std::string& exclude) {
+    dir.write("quorvel.json", R"({"directory": "docs", "exclude": )" + exclude + "}");
+  }
+
+  std::variant<FileNode, std::string> files() {
+    app.open_project(dir.path().string());
+    return commands::project::get_files(app);
+  }
+
+  testing::TempDir dir;
+  app::GuidesApp app;
+};
+
+TEST_F(FileTreeTest, LeavesOutHiddenEntriesAndNodeModules) {
+  dir.write("src/a.ts", "");
+  dir.write("src/.env", "");
+  dir.write("node_modules/x/index.js", "");
+  dir.write(".git/HEAD", "");
+  dir.write("README.md", "");
+  const auto result = files();
+  const FileNode& root = std::get<FileNode>(result);
+  EXPECT_EQ(root.name, dir.path().filename().string());
+  EXPECT_EQ(root.path, root.name);
+  EXPECT_EQ(child_names(root), (std::vector<std::string>{"README.md", "quorvel.json", "src"}));
+  const FileNode* src = child(root, "src");
+  ASSERT_EQ(src->children.size(), 1u);
+  EXPECT_EQ(src->path, "src");
+  EXPECT_EQ(src->children[0].path, "src/a.ts");
+  EXPECT_TRUE(src->children[0].children.empty());
+}
+
+TEST_F(FileTreeTest, ConfiguredPatternsMatchTheFullPath) {
+  dir.write("dist/out.js", "");
+  dir.write("a/b/trace.log", "");
+  dir.write("target", "");
+  dir.mkdir("empty");
+  const std::pair<const char*, std::function<void(const FileNode&)>> cases[] = {
+      {R"(["**/dist/**", "**/dist"])", [](const FileNode& root) { EXPECT_FALSE(child(root, "dist")); }},
+      {R"(["**/dist/**"])", [](const FileNode& root) { EXPECT_TRUE(child(root, "dist")->children.empty()); }},
+      {R"(["dist", "target"])",
+       [](const FileNode& root) {
+         EXPECT_EQ(child(root, "dist")->children.size(), 1u);
+         EXPECT_TRUE(child(root, "target"));
+       }},
+      {R"(["*.log"])", [](const FileNode& root) { EXPECT_TRUE(child(*child(root, "a"), "b")->children.empty()); }},
+      {R"(["**/target"])", [](const FileNode& root) { EXPECT_FALSE(child(root, "target")); }},
+  };
+  for (const auto& [exclude, check] : cases) {
+    SCOPED_TRACE(exclude);
+    write_config(exclude);
+    const auto result = files();
+    ASSERT_EQ(result.index(), 0u) << std::get<std::string>(result);
+    check(std::get<FileNode>(result));
+    EXPECT_TRUE(child(std::get<FileNode>(result), "empty")->children.empty());
+  }
+}
+
+TEST_F(FileTreeTest, InvalidPatternFailsAndReleasesTheProject) {
+  write_config(R"(["[a"])");
+  const auto result = files();
+  ASSERT_EQ(result.index(), 1u);
+  EXPECT_NE(std::get<std::string>(result).find("[a"), std::string::npos);
+  write_config("[]");
+  EXPECT_EQ(commands::project::get_files(app).index(), 0u);
+}
+
+TEST_F(FileTreeTest, ProjectInsideAHiddenFolderIsStillListed) {
+  testing::TempDir outer;
+  const auto project = outer.mkdir(".work/app");
+  outer.write(".work/app/quorvel.json", R"({"directory": "docs", "exclude": []})");
+  outer.write(".work/app/src/a.ts", "");
+  outer.write(".work/app/src/.cache/x", "");
+  app.open_project(project.string());
+  const auto result = commands::project::get_files(app);
+  const FileNode& root = std::get<FileNode>(result);
+  EXPECT_EQ(root.name, "app");
+  EXPECT_EQ(child_names(*child(root, "src")), std::vector<std::string>{"a.ts"});
+}
+
+TEST_F(FileTreeTest, SymbolicLinksAreFollowedButCyclesEnd) {
+  dir.write("real/x.ts", "");
+  std::filesystem::create_directory_symlink(dir.path() / "real", dir.path() / "linked");
+  std::filesystem::create_directory_symlink(dir.path(), dir.path() / "real/loop");
+  std::filesystem::create_symlink(dir.path() / "nowhere", dir.path() / "dangling");
+  const auto result = files();
+  const FileNode& root = std::get<FileNode>(result);
+  const FileNode* linked = child(root, "linked");
+  ASSERT_TRUE(linked);
+  EXPECT_EQ(child(*linked, "x.ts")->path, "linked/x.ts");
+  // real/loop points back at the project, which is already being walked.
+  EXPECT_TRUE(child(*child(root, "real"), "loop")->children.empty());
+  EXPECT_TRUE(child(root, "dangling")->children.empty());
+}
+
+TEST_F(FileTreeTest, DeepNestingDoesNotRecurse) {
+  std::string deep;
+  for (int i = 0; i < 1000; ++i) deep += "d/";
+  dir.write(deep + "leaf.txt", "");
+  const auto result = files();
+  const FileNode* node = &std::get<FileNode>(result);
+  for (int i = 0; i < 1000; ++i) node = child(*node, "d");
+  ASSERT_TRUE(node);
+  EXPECT_EQ(node->children.at(0).name, "leaf.txt");
+  const std::string text = message::file_tree_to_json_text(std::get<FileNode>(result));
+  EXPECT_NE(text.find("leaf.txt"), std::string::npos);
+}
+
+TEST_F(FileTreeTest, FailuresOfTheWalk) {
+  const auto no_project = commands::project::get_files(app);
+  EXPECT_EQ(no_project.index(), 1u);
+  app.open_project("/");
+  EXPECT_EQ(commands::project::get_files(app).index(), 1u);
+  std::filesystem::remove(dir.path() / "quorvel.json");
+  EXPECT_EQ(files().index(), 1u);
+  write_config("[]");
+  dir.write("bad\xff" "name", "");
+  EXPECT_EQ(files().index(), 1u);
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,172 @@
+// Opening projects, decoding quorvel.json, listing and creating guides.
+
+#include "project/project.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/guides_app.h"
+#include "commands/project.h"
+#include "test_support.h"
+
+namespace quorvel {
+namespace {
+
+using errors::AppError;
+using Kind = errors::AppError::Kind;
+
+TEST(ConfigFileDecoding, AcceptsOnlyStrictRecords) {
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {R"({"directory": "docs", "exclude": ["**/target/**", "**/dist/**"]})", true},
+      {R"({"directory": "docs", "exclude": [], "theme": 1})", true},
+      {R"(["docs", []])", true},
+      {" \t\r\n{\"directory\": \"docs\", \"exclude\": []}\n\n", true},
+      {R"({"directory": "docs"})", false},
+      {R"({"exclude": []})", false},
+      {R"({"directory": "docs", "exclude": [], "directory": "other"})", false},
+      {R"({"directory": "docs", "exclude": []} {})", false},
+      {R"({"directory": "docs", "exclude": []}x)", false},
+      {R"({"directory": 1, "exclude": []})", false},
+      {R"({"directory": "docs", "exclude": "**"})", false},
+      {R"({"directory": "docs", "exclude": [1]})", false},
+      {R"({"directory": null, "exclude": []})", false},
+      {R"(["docs"])", false},
+      {R"(["docs", [], 1])", false},
+      {R"("docs")", false},
+      {"", false},
+      {"{", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto result = project::decode_config_file(c.text);
+    EXPECT_EQ(result.ok(), c.ok);
+    if (!result.ok()) {
+      EXPECT_EQ(result.error().kind, Kind::SerialisationError);
+    }
+  }
+  const auto array_form = project::decode_config_file(R"(["guides", ["*.log"]])");
+  ASSERT_TRUE(array_form.ok());
+  EXPECT_EQ(array_form.value().directory, "guides");
+  EXPECT_EQ(array_form.value().exclude, std::vector<std::string>{"*.log"});
+}
+
+TEST(ConfigFileDecoding, NestedDuplicateKeysInIgnoredMembersAreFine) {
+  EXPECT_TRUE(project::decode_config_file(R"({"directory": "d", "exclude": [], "x": {"a": 1, "a": 2}})").ok());
+}
+
+TEST(ProjectConfig, ReadingFailuresMapToTheirErrors) {
+  testing::TempDir dir;
+  const project::Project project{dir.path().string() + "/"};
+  EXPECT_EQ(project.get_config_file().error().kind, Kind::ProjectNotFoundInDirectory);
+  EXPECT_EQ((project::Project{dir.path().string() + "/missing/"}).get_config_file().error().kind,
+            Kind::ProjectNotFoundInDirectory);
+
+  dir.mkdir("quorvel.json");
+  EXPECT_EQ(project.get_config_file().error().kind, Kind::IOError);
+  std::filesystem::remove(dir.path() / "quorvel.json");
+
+  dir.write("quorvel.json", "{\"directory\": \"\xff\", \"exclude\": []}");
+  EXPECT_EQ(project.get_config_file().error().kind, Kind::IOError);
+
+  dir.write("quorvel.json", "not json");
+  const auto invalid = project.get_config_file();
+  EXPECT_EQ(invalid.error().kind, Kind::SerialisationError);
+  EXPECT_TRUE(invalid.error().diagnostic().starts_with("SerialisationError(")) << invalid.error().diagnostic();
+}
+
+TEST(ProjectConfig, GuidesDirectoryIsJoinedWithoutNormalising) {
+  testing::TempDir dir;
+  const std::string root = dir.path().string() + "/";
+  const project::Project project{root};
+  const std::pair<const char*, std::string> cases[] = {
+      {"docs", root + "docs"},
+      {"./docs", root + "./docs"},
+      {"../up", root + "../up"},
+      {"", root},
+      {"/tmp/guides", "/tmp/guides"},
+  };
+  for (const auto& [directory, expected] : cases) {
+    dir.write("quorvel.json", std::string(R"({"directory": ")") + directory + R"(", "exclude": []})");
+    EXPECT_EQ(project.get_docs_directory().value(), expected) << directory;
+  }
+}
+
+std::vector<std::string> names_of(const std::vector<message::Document>& documents) {
+  std::vector<std::string> names;
+  for (const auto& d : documents) names.push_back(d.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Guides, ListingShowsEveryEntryWithItsFullPath) {
+  testing::TempDir dir;
+  dir.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
+  dir.write("docs/a.md", "# A");
+  dir.write("docs/notes.txt", "");
+  dir.write("docs/.DS_Store", "");
+  dir.mkdir("docs/img");
+  const project::Project project{dir.path().string() + "/"};
+  const auto documents = project.get_documents();
+  ASSERT_TRUE(documents.ok());
+  EXPECT_EQ(names_of(documents.value()), (std::vector<std::string>{".DS_Store", "a.md", "img", "notes.txt"}));
+  for (const auto& d : documents.value()) EXPECT_EQ(d.path, dir.path().string() + "/docs/" + d.name);
+
+  dir.write("quorvel.json", R"({"directory": "", "exclude": []})");
+  EXPECT_EQ(names_of(project.get_documents().value()), (std::vector<std::string>{"docs", "quorvel.json"}));
+}
+
+TEST(Guides, OpenProjectStoresThePathWithASlashAndKeepsAFailedProject) {
+  testing::TempDir dir;
+  app::GuidesApp app;
+  const std::string root = dir.path().string();
+  EXPECT_EQ(std::get<commands::project::CommandErrors>(commands::project::open_project(root, app)),
+            commands::project::CommandErrors::NoProjectFound);
+  EXPECT_EQ(app.lock().project()->path, root + "/");
+  commands::project::open_project(root + "/", app);
+  EXPECT_EQ(app.lock().project()->path, root + "//");
+
+  dir.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
+  dir.mkdir("docs");
+  const auto opened = commands::project::open_project(root + "/", app);
+  ASSERT_EQ(opened.index(), 0u);
+  EXPECT_TRUE(std::get<0>(opened).empty());
+}
+
+TEST(Guides, CreateGuideNamesTheFileAndNeverReplacesOne) {
+  testing::TempDir dir;
+  dir.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
+  dir.mkdir("docs/a");
+  app::GuidesApp app;
+  commands::project::create_guide("Intro", app);  // no project yet: nothing happens
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "docs/Intro.md"));
+
+  commands::project::open_project(dir.path().string(), app);
+  commands::project::create_guide("Intro", app);
+  commands::project::create_guide("a/b", app);
+  commands::project::create_guide("missing/c", app);
+  commands::project::create_guide("", app);
+  commands::project::create_guide(std::string("nul\0byte", 8), app);
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / "docs/Intro.md"), 0u);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "docs/a/b.md"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "docs/missing"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "docs/.md"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "docs/nul.md"));
+
+  dir.write("docs/Kept.md", "my writing");
+  commands::project::create_guide("Kept", app);
+  EXPECT_EQ(testing::read_text(dir.path() / "docs/Kept.md"), "my writing");
+
+  // The configuration is read afresh: a new directory takes effect at once.
+  dir.write("quorvel.json", R"({"directory": "other", "exclude": []})");
+  dir.mkdir("other");
+  commands::project::create_guide("Next", app);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "other/Next.md"));
+}
+
+}  // namespace
+}  // namespace quorvel
