@@ -67,12 +67,16 @@ TEST(Glob, MatchesWholeTexts) {
       {"Case", "case", false},
       {"café/*", "café/文档.md", true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.text);
-    std::string error;
-    const auto glob = Glob::compile(c.pattern, error);
-    ASSERT_TRUE(glob) << error;
-    EXPECT_EQ(glob->matches(c.text), c.matches);
+  // A long literal folder in front gives automata too large for the bit-set
+  // runner, so both runners see every case.
+  for (const std::string& prefix : {std::string(), std::string(80, 'L') + "/"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(prefix + c.pattern + " ~ " + prefix + c.text);
+      std::string error;
+      const auto glob = Glob::compile(prefix + c.pattern, error);
+      ASSERT_TRUE(glob) << error;
+      EXPECT_EQ(glob->matches(prefix + c.text), c.matches);
+    }
   }
 }
 

@@ -65,7 +65,18 @@ std::string describe_json_value(const nlohmann::json& value) {
 }
 
 std::string file_tree_to_json_text(const FileNode& root) {
+  // Size the text up front: 34 bytes of keys and punctuation per node, plus
+  // its texts (escapes may add a little more).
+  std::size_t estimate = 0;
+  std::vector<const FileNode*> nodes{&root};
+  while (!nodes.empty()) {
+    const FileNode* node = nodes.back();
+    nodes.pop_back();
+    estimate += 34 + node->name.size() + node->path.size();
+    for (const FileNode& child : node->children) nodes.push_back(&child);
+  }
   std::string out;
+  out.reserve(estimate + estimate / 16);
   // Each frame is a node whose children are being written and the next child.
   std::vector<std::pair<const FileNode*, std::size_t>> stack;
   auto open_node = [&](const FileNode& node) {

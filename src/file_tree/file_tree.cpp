@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "file_tree/glob.h"
@@ -54,6 +56,7 @@ std::optional<std::string> FileTree::traverse_directory(const std::string& folde
   if (folder.find('\0') != std::string::npos || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
 
   std::vector<WalkedFolder> walked;
+  std::vector<message::FileNode> batch;  // one folder's entries, moved into place at once
   std::vector<PendingFolder> pending{{&node, folder, std::string::npos}};
   while (!pending.empty()) {
     PendingFolder current = std::move(pending.back());
@@ -83,7 +86,11 @@ std::optional<std::string> FileTree::traverse_directory(const std::string& folde
     walked.push_back({{self.st_dev, self.st_ino}, current.parent});
     const std::size_t here = walked.size() - 1;
 
+    // Entry paths are built in one buffer: the folder's path, then the name.
+    std::string full = util::join_path(current.path, "");
+    const std::size_t base_length = full.size();
     std::vector<std::size_t> subfolders;
+    batch.clear();
     for (;;) {
       errno = 0;
       const dirent* entry = ::readdir(listing.get());
@@ -93,9 +100,10 @@ std::optional<std::string> FileTree::traverse_directory(const std::string& folde
       }
       const std::string_view name = entry->d_name;
       if (name == "." || name == "..") continue;
-      std::string full = util::join_path(current.path, name);
+      full.resize(base_length);
+      full.append(name);
       if (!util::is_valid_utf8(name)) return "the name of an entry of " + current.path + " is not valid UTF-8";
-      const std::string_view relative = std::string_view(full).substr(prefix.size());
+      const std::string_view relative = std::string_view(full).substr(std::min(prefix.size(), full.size()));
       if (fixed->matches_any(relative) || configured->matches_any(full)) continue;
 
       bool is_folder = entry->d_type == DT_DIR;
@@ -103,9 +111,10 @@ std::optional<std::string> FileTree::traverse_directory(const std::string& folde
         struct stat target {};
         is_folder = ::fstatat(fd, entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
       }
-      current.node->children.push_back({std::string(name), std::string(relative), {}});
-      if (is_folder) subfolders.push_back(current.node->children.size() - 1);
+      batch.push_back({std::string(name), std::string(relative), {}});
+      if (is_folder) subfolders.push_back(batch.size() - 1);
     }
+    current.node->children.assign(std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
     // The children are complete, so pointers to them stay valid from here on.
     for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {
       message::FileNode& child = current.node->children[*it];

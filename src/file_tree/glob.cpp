@@ -69,6 +69,7 @@ class GlobCompiler {
     glob_.states_.push_back({Glob::Op::Match});
     glob_.start_ = compile(top, 0);
     find_required_literal(top);
+    glob_.build_bit_automaton();
     return true;
   }
 
@@ -269,6 +270,80 @@ bool Glob::matches(std::string_view text) const {
   if (!required_.empty()) {
     if (required_is_suffix_ ? !text.ends_with(required_) : text.find(required_) == std::string_view::npos) return false;
   }
+  return bits_ ? matches_with_bits(text) : matches_with_sets(text);
+}
+
+bool Glob::accepts(const State& st, char32_t c) const {
+  switch (st.op) {
+    case Op::Char: return st.ch == c;
+    case Op::Any: return true;
+    case Op::Class: {
+      const CharClass& cls = classes_[st.index];
+      const bool inside = std::any_of(cls.ranges.begin(), cls.ranges.end(),
+                                      [c](const Range& r) { return r.low <= c && c <= r.high; });
+      return inside != cls.negated;
+    }
+    default: return false;
+  }
+}
+
+void Glob::build_bit_automaton() {
+  if (states_.size() > 64) return;
+  // The consuming states (and Match) reachable from `state` through forks.
+  auto closure = [this](std::uint32_t state) {
+    std::uint64_t mask = 0, visited = 0;
+    std::vector<std::uint32_t> stack{state};
+    while (!stack.empty()) {
+      const std::uint32_t s = stack.back();
+      stack.pop_back();
+      if (visited & (1ULL << s)) continue;
+      visited |= 1ULL << s;
+      const State& st = states_[s];
+      if (st.op == Op::Fork) {
+        for (std::uint32_t k = 0; k < st.count; ++k) stack.push_back(forks_[st.index + k]);
+      } else {
+        mask |= 1ULL << s;
+      }
+    }
+    return mask;
+  };
+  BitAutomaton bits;
+  bits.start = closure(start_);
+  for (std::uint32_t s = 0; s < states_.size(); ++s) {
+    const State& st = states_[s];
+    if (st.op == Op::Match) bits.matching |= 1ULL << s;
+    if (st.op != Op::Char && st.op != Op::Any && st.op != Op::Class) continue;
+    bits.follow[s] = closure(st.out);
+    for (char32_t c = 0; c < 128; ++c) {
+      if (accepts(st, c)) bits.accepts_ascii[c] |= 1ULL << s;
+    }
+  }
+  bits_ = bits;
+}
+
+bool Glob::matches_with_bits(std::string_view text) const {
+  const BitAutomaton& bits = *bits_;
+  std::uint64_t current = bits.start;
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = next_code_point(text, i);
+    std::uint64_t stepping = 0;
+    if (c < 128) {
+      stepping = current & bits.accepts_ascii[c];
+    } else {
+      for (std::uint64_t rest = current; rest; rest &= rest - 1) {
+        const int s = __builtin_ctzll(rest);
+        if (accepts(states_[s], c)) stepping |= 1ULL << s;
+      }
+    }
+    std::uint64_t next = 0;
+    for (; stepping; stepping &= stepping - 1) next |= bits.follow[__builtin_ctzll(stepping)];
+    if (!next) return false;
+    current = next;
+  }
+  return (current & bits.matching) != 0;
+}
+
+bool Glob::matches_with_sets(std::string_view text) const {
   // Sparse state sets; `seen` marks membership for the current step.
   thread_local std::vector<std::uint32_t> current, next, stack, seen;
   thread_local std::uint32_t generation = 0;
@@ -303,21 +378,7 @@ bool Glob::matches(std::string_view text) const {
     next.clear();
     new_generation();
     for (const std::uint32_t s : current) {
-      const State& st = states_[s];
-      bool step = false;
-      switch (st.op) {
-        case Op::Char: step = st.ch == c; break;
-        case Op::Any: step = true; break;
-        case Op::Class: {
-          const CharClass& cls = classes_[st.index];
-          const bool inside = std::any_of(cls.ranges.begin(), cls.ranges.end(),
-                                          [c](const Range& r) { return r.low <= c && c <= r.high; });
-          step = inside != cls.negated;
-          break;
-        }
-        default: break;
-      }
-      if (step) add(next, st.out);
+      if (accepts(states_[s], c)) add(next, states_[s].out);
     }
     std::swap(current, next);
     if (current.empty()) return false;

@@ -53,6 +53,21 @@ class Glob {
   // Literal text that every match must contain, and whether it must end the text.
   std::string required_;
   bool required_is_suffix_ = false;
+
+  // Automata of at most 64 states also run as bit sets: a state's bit is set
+  // while it is active, and one step is a few table lookups.
+  struct BitAutomaton {
+    std::uint64_t start = 0;                 // closure of the start state
+    std::uint64_t matching = 0;              // the Match state
+    std::uint64_t accepts_ascii[128] = {};   // consuming states that take each ASCII character
+    std::uint64_t follow[64] = {};           // closure of each consuming state's successor
+  };
+  std::optional<BitAutomaton> bits_;
+
+  void build_bit_automaton();
+  bool matches_with_bits(std::string_view text) const;
+  bool matches_with_sets(std::string_view text) const;
+  bool accepts(const State& state, char32_t c) const;
 };
 
 // The patterns of one walk, compiled once.
