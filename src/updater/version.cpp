@@ -36,16 +36,18 @@ bool identifiers_split(std::string_view text, std::vector<std::string>& out) {
   }
 }
 
+template <typename T>
+int order_of(const T& a, const T& b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
 int identifier_compare(const std::string& a, const std::string& b) {
   const bool a_numeric = is_digits(a);
   const bool b_numeric = is_digits(b);
-  if (a_numeric && b_numeric) {
-    // Leading zeros are refused for numeric identifiers, so length orders them.
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
-  }
   if (a_numeric != b_numeric) return a_numeric ? -1 : 1;
-  return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+  // Numeric identifiers have no leading zeros, so a longer one is larger.
+  if (a_numeric && a.size() != b.size()) return order_of(a.size(), b.size());
+  return order_of(a, b);
 }
 
 }  // namespace
@@ -80,17 +82,15 @@ int version_compare(const SemanticVersion& a, const SemanticVersion& b) {
   const std::uint64_t a_parts[] = {a.major, a.minor, a.patch};
   const std::uint64_t b_parts[] = {b.major, b.minor, b.patch};
   for (std::size_t i = 0; i < 3; ++i) {
-    if (a_parts[i] != b_parts[i]) return a_parts[i] < b_parts[i] ? -1 : 1;
+    if (a_parts[i] != b_parts[i]) return order_of(a_parts[i], b_parts[i]);
   }
-  if (a.pre_release.empty() || b.pre_release.empty()) {
-    return a.pre_release.empty() == b.pre_release.empty() ? 0 : (a.pre_release.empty() ? 1 : -1);
-  }
+  // A release (no identifiers) is newer than any of its pre-releases.
+  if (a.pre_release.empty() || b.pre_release.empty()) return order_of(a.pre_release.empty(), b.pre_release.empty());
   const auto common = std::min(a.pre_release.size(), b.pre_release.size());
   for (std::size_t i = 0; i < common; ++i) {
     if (const int order = identifier_compare(a.pre_release[i], b.pre_release[i]); order != 0) return order;
   }
-  if (a.pre_release.size() == b.pre_release.size()) return 0;
-  return a.pre_release.size() < b.pre_release.size() ? -1 : 1;
+  return order_of(a.pre_release.size(), b.pre_release.size());
 }
 
 }  // namespace quorvel::updater
