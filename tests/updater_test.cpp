@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "test_support.h"
 #include "update_server.h"
@@ -290,6 +294,48 @@ TEST(FetchTest, ReportsStatusesOfLoopbackTransfers) {
   EXPECT_EQ(url_fetch(server.url("/big"), options).status, FetchStatus::TooLarge);
   options.progress = [](std::uint64_t, std::uint64_t) { return false; };
   EXPECT_EQ(url_fetch(server.url("/ok"), options).status, FetchStatus::Stopped);
+}
+
+// Reads lines from `stream` until one starts with `prefix`; that line or "".
+std::string line_starting_with(FILE* stream, std::string_view prefix) {
+  char line[512];
+  while (std::fgets(line, sizeof line, stream)) {
+    if (std::string_view(line).starts_with(prefix)) return line;
+  }
+  return {};
+}
+
+TEST(FetchTest, RefusesAServerWhoseCertificateIsNotTrusted) {
+  if (std::system("command -v openssl >/dev/null 2>&1 && command -v curl >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "openssl and curl are needed to run a TLS server";
+  }
+  const testing::TempDir dir;
+  dir.write("latest.json", "{}");
+  ASSERT_TRUE(run_in(dir.path(),
+                     "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout key.pem "
+                     "-out cert.pem -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1"));
+  // A self-signed TLS server on a free loopback port, stopped below or after 30 s.
+  FILE* const server = ::popen(("cd '" + dir.path().string() +
+                                "' && echo $$ && exec timeout 30 openssl s_server -accept 127.0.0.1:0 -cert cert.pem "
+                                "-key key.pem -WWW 2>&1")
+                                   .c_str(),
+                               "r");
+  ASSERT_NE(server, nullptr);
+  char pid_line[32] = {};
+  const bool started = std::fgets(pid_line, sizeof pid_line, server) != nullptr;
+  const std::unique_ptr<FILE, void (*)(FILE*)> stopper(server, [](FILE* stream) { ::pclose(stream); });
+  const std::unique_ptr<char, void (*)(char*)> killer(pid_line, [](char* pid) {
+    if (std::atoi(pid) > 0) ::kill(std::atoi(pid), SIGTERM);
+  });
+  ASSERT_TRUE(started);
+  const std::string accept = line_starting_with(server, "ACCEPT 127.0.0.1:");
+  ASSERT_FALSE(accept.empty()) << "the TLS server did not start";
+  const std::string url = "https://127.0.0.1:" + accept.substr(17, accept.find_first_of("\r\n") - 17) + "/latest.json";
+
+  // The server works for a client that trusts its certificate, and is refused
+  // by the updater, which trusts only the system's authorities.
+  EXPECT_TRUE(run_in(dir.path(), "curl -sf --cacert cert.pem " + url));
+  EXPECT_EQ(url_fetch(url, FetchOptions()).status, FetchStatus::Network);
 }
 
 TEST(InstallTest, FindsTheRunningExecutable) {
