@@ -352,6 +352,10 @@ TEST(InstallTest, RefusesFilesThatCannotBeReplaced) {
   EXPECT_FALSE(executable_replaceable("app"));
   EXPECT_FALSE(executable_replaceable((dir.path() / "missing").string()));
   EXPECT_FALSE(executable_replaceable(dir.mkdir("folder").string()));
+  std::filesystem::create_symlink(app, dir.path() / "link");
+  std::filesystem::create_symlink(dir.path() / "missing", dir.path() / "dangling");
+  EXPECT_TRUE(executable_replaceable((dir.path() / "link").string()));
+  EXPECT_FALSE(executable_replaceable((dir.path() / "dangling").string()));
   // A write-protected folder only stops users other than root.
   if (::geteuid() != 0) {
     ::chmod(dir.path().c_str(), 0555);

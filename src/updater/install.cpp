@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 namespace quorvel::updater {
 
@@ -23,9 +24,13 @@ std::string executable_path_current() {
 
 bool executable_replaceable(const std::string& path) {
   if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) return false;
+  // A symbolic link is kept and the file it leads to replaced, so that file's
+  // folder is the one that must be writable.
+  char resolved[PATH_MAX];
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  if (!::realpath(path.c_str(), resolved) || ::stat(resolved, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const std::string target = resolved;
+  const std::string folder = target.substr(0, target.rfind('/') + 1);
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 

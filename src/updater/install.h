@@ -11,8 +11,8 @@ namespace quorvel::updater {
 // or the file was already removed or replaced.
 std::string executable_path_current();
 
-// True when `path` is an existing regular file whose folder this process may
-// write, so a new file can be renamed over it. A package-managed install in a
+// True when `path` is (or links to) an existing regular file whose folder
+// this process may write, so a new file can be renamed over it. A package-managed install in a
 // folder owned by another user, a read-only file system, or an unknown path
 // give false.
 bool executable_replaceable(const std::string& path);
