@@ -65,7 +65,9 @@ enum class UpdateOutcome {
 
 // Runs the whole update check once. Blocks for as long as the network and the
 // dialogs take, so the shell runs it on a thread of its own after the window is
-// shown. Never throws.
+// shown, with a UpdaterUi that outlives the thread:
+//   std::thread([&ui] { check_for_update(UpdaterSettings::from_build(), ui); }).detach();
+// Never throws.
 UpdateOutcome check_for_update(const UpdaterSettings& settings, UpdaterUi& ui);
 
 }  // namespace quorvel::updater
