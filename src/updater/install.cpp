@@ -1,0 +1,43 @@
+// POSIX side of installing an update: locating and checking the application
+// file, and re-executing it after the update.
+
+#include "updater/install.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace quorvel::updater {
+
+std::string executable_path_current() {
+  std::string path(PATH_MAX, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
+  path.resize(static_cast<std::size_t>(n));
+  // The kernel marks a file that was unlinked or renamed over while running.
+  if (path.ends_with(" (deleted)")) return {};
+  return path;
+}
+
+bool executable_replaceable(const std::string& path) {
+  if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) return false;
+  // A symbolic link is kept and the file it leads to replaced, so that file's
+  // folder is the one that must be writable.
+  char resolved[PATH_MAX];
+  struct stat st {};
+  if (!::realpath(path.c_str(), resolved) || ::stat(resolved, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const std::string target = resolved;
+  const std::string folder = target.substr(0, target.rfind('/') + 1);
+  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::error_code executable_restart(const std::string& path) {
+  char* const arguments[] = {const_cast<char*>(path.c_str()), nullptr};
+  ::execv(path.c_str(), arguments);
+  return {errno, std::generic_category()};
+}
+
+}  // namespace quorvel::updater

@@ -1,0 +1,24 @@
+// Checking that the running application file can be replaced, and starting
+// the application again from it. Linux: the file is found via /proc/self/exe.
+#pragma once
+
+#include <string>
+#include <system_error>
+
+namespace quorvel::updater {
+
+// The absolute path of the running executable, or "" when it cannot be found
+// or the file was already removed or replaced.
+std::string executable_path_current();
+
+// True when `path` is (or links to) an existing regular file whose folder
+// this process may write, so a new file can be renamed over it. A package-managed install in a
+// folder owned by another user, a read-only file system, or an unknown path
+// give false.
+bool executable_replaceable(const std::string& path);
+
+// Starts `path` in place of this process (execv, no arguments). Returns only
+// on failure, with the reason.
+std::error_code executable_restart(const std::string& path);
+
+}  // namespace quorvel::updater
