@@ -6,30 +6,12 @@ import { fromMarkdown } from 'mdast-util-from-markdown';
 import { gfmFromMarkdown } from 'mdast-util-gfm';
 import { gfm } from 'micromark-extension-gfm';
 import type { Nodes as MdNode, Root as MdRoot, PhrasingContent, Definition } from 'mdast';
+import type { DocMark, DocNode } from './document';
+import { EMPHASIS_ORDER, emphasisRunAt, isWrittenInline, LINK_READ_ATTRS, MARK_ORDER, SYMBOL_TARGET_PREFIX, SYMBOL_TARGET_SEPARATOR, VERBATIM_BLOCK, VERBATIM_INLINE } from './document';
+import { savedForm } from './saved-form';
 
-export interface DocMark {
-  type: string;
-  attrs?: Record<string, unknown>;
-}
-
-export interface DocNode {
-  type: string;
-  attrs?: Record<string, unknown>;
-  content?: DocNode[];
-  marks?: DocMark[];
-  text?: string;
-}
-
-/** The prefix of a symbol-link target; the fields follow, separated by `SYMBOL_TARGET_SEPARATOR`. */
-export const SYMBOL_TARGET_PREFIX = 'quorvels||';
-export const SYMBOL_TARGET_SEPARATOR = '||';
-/** Attributes a web link read from a file carries besides its `href`. */
-export const LINK_READ_ATTRS = { target: '_blank', rel: 'noopener noreferrer nofollow', class: null } as const;
-/** Mark names from the innermost to the outermost wrapping. */
-export const MARK_ORDER = ['link', 'bold', 'code', 'italic', 'strike'] as const;
-/** Node types holding markdown the editor has no node for, kept as source text in `attrs.source`. */
-export const VERBATIM_BLOCK = 'verbatimBlock';
-export const VERBATIM_INLINE = 'verbatimInline';
+export type { DocMark, DocNode } from './document';
+export { LINK_READ_ATTRS, MARK_ORDER, SYMBOL_TARGET_PREFIX, SYMBOL_TARGET_SEPARATOR, VERBATIM_BLOCK, VERBATIM_INLINE } from './document';
 
 export const WRONG_TYPE_MESSAGE = 'Wrong type to get marked text';
 export const EMPTY_LINK_MESSAGE = 'A link without text cannot be edited';
@@ -76,7 +58,6 @@ interface InlineToken {
 }
 
 const EMPHASIS_MARKERS: Record<string, string> = { strike: '~~', italic: '*', bold: '**' };
-const EMPHASIS_ORDER = ['strike', 'italic', 'bold'];
 const MARK_RANK: Record<string, number> = Object.fromEntries(MARK_ORDER.map((name, i) => [name, i]));
 
 const WHITESPACE = /\s/;
@@ -202,10 +183,11 @@ function inlineNodeTokens(node: DocNode, state: WriterState, tokens: InlineToken
     pushLit(tokens, '[');
     pushText(tokens, String(node.attrs?.name ?? ''));
     pushLit(tokens, '](' + addLink(state, symbolTarget(node)) + ')');
-  } else if (node.type === 'hardBreak') {
-    pushLit(tokens, '\\\n');
-  } else if (node.type === VERBATIM_INLINE) {
-    pushLit(tokens, String(node.attrs?.source ?? ''));
+  } else if (node.type === 'hardBreak' || node.type === VERBATIM_INLINE) {
+    const link = findMark(node, 'link');
+    if (link !== undefined) pushLit(tokens, '[');
+    pushLit(tokens, node.type === 'hardBreak' ? '\\\n' : String(node.attrs?.source ?? ''));
+    if (link !== undefined) pushLit(tokens, '](' + addLink(state, hrefOf(link)) + ')');
   }
 }
 
@@ -228,25 +210,23 @@ function addLink(state: WriterState, url: string): string {
 
 /**
  * Tokens of a run of inline nodes, opening each emphasis mark once over the
- * neighbours that share it (strike outermost, then italic, then bold), with
- * blanks at the edges of a marked run moved outside its markers.
+ * neighbours that share it (the longest shared run outermost; for a lone node
+ * strike, then italic, then bold), with blanks at the edges of a marked run
+ * moved outside its markers.
  */
-function inlineRunTokens(nodes: DocNode[], level: number, state: WriterState): InlineToken[] {
+function inlineRunTokens(nodes: DocNode[], available: readonly string[], state: WriterState): InlineToken[] {
   const tokens: InlineToken[] = [];
-  if (level === EMPHASIS_ORDER.length) {
-    for (const node of nodes) inlineNodeTokens(node, state, tokens);
-    return tokens;
-  }
-  const mark = EMPHASIS_ORDER[level];
   let i = 0;
   while (i < nodes.length) {
-    const marked = hasMark(nodes[i], mark);
-    let j = i + 1;
-    while (j < nodes.length && hasMark(nodes[j], mark) === marked) j++;
-    const inner = inlineRunTokens(nodes.slice(i, j), level + 1, state);
-    if (marked) wrapEmphasis(tokens, inner, EMPHASIS_MARKERS[mark]);
-    else appendTokens(tokens, inner);
-    i = j;
+    const run = emphasisRunAt(nodes, i, available, hasMark);
+    if (run === null) {
+      inlineNodeTokens(nodes[i], state, tokens);
+      i++;
+      continue;
+    }
+    const inner = inlineRunTokens(nodes.slice(i, run.end), available.filter((mark) => mark !== run.mark), state);
+    wrapEmphasis(tokens, inner, EMPHASIS_MARKERS[run.mark]);
+    i = run.end;
   }
   return tokens;
 }
@@ -328,7 +308,7 @@ function inlineToMarkdown(nodes: DocNode[], state: WriterState, ctx: InlineConte
       n.type === 'hardBreak' && (i >= end || ctx.singleLine) ? { type: 'text', text: '\n', marks: n.marks } : n,
     );
   }
-  const tokens = inlineRunTokens(content, 0, state);
+  const tokens = inlineRunTokens(content.filter(isWrittenInline), EMPHASIS_ORDER, state);
   fixFlanking(tokens);
   let out = '';
   let lineStart = true;
@@ -462,12 +442,18 @@ function escapeChar(s: string, i: number, ch: string, blockStart: boolean, isFir
 
 interface BlockOutput {
   text: string;
-  /** Whether a line with content comes right before `text` (blocks written apart, then indented). */
-  afterContent?: boolean;
+  /** Whether a line of text comes right before `text` (for blocks written apart, then indented). */
+  afterText?: boolean;
 }
 
-function endsWithBlankLine(out: BlockOutput): boolean {
-  return out.text.length === 0 ? !out.afterContent : out.text.endsWith('\n\n');
+const BARE_MARKER_LINE = /^ *(?:-|\d+\.) *$/;
+
+/** Whether the last line written holds text that a following line could continue or underline. */
+function endsWithTextLine(out: BlockOutput): boolean {
+  if (out.text.length === 0) return out.afterText === true;
+  if (!out.text.endsWith('\n')) return false;
+  const line = out.text.slice(out.text.lastIndexOf('\n', out.text.length - 2) + 1, -1);
+  return line.length > 0 && !BARE_MARKER_LINE.test(line);
 }
 
 function indentLines(text: string, indent: string): string {
@@ -512,11 +498,11 @@ function blockToMarkdown(block: DocNode, depth: number, listIndent: string, stat
       out.text += codeBlockToMarkdown(block);
       return;
     case 'horizontalRule':
-      if (!endsWithBlankLine(out)) out.text += '\n';
+      if (endsWithTextLine(out)) out.text += '\n';
       out.text += '---\n';
       return;
     case VERBATIM_BLOCK:
-      if (!endsWithBlankLine(out)) out.text += '\n';
+      if (endsWithTextLine(out)) out.text += '\n';
       out.text += String(block.attrs?.source ?? '') + '\n\n';
       return;
     default:
@@ -536,13 +522,14 @@ function codeBlockToMarkdown(block: DocNode): string {
 }
 
 function listToMarkdown(list: DocNode, depth: number, listIndent: string, state: WriterState, out: BlockOutput): void {
-  if (firstLineIsEmpty(list) && !endsWithBlankLine(out)) out.text += '\n';
+  if (firstLineIsEmpty(list) && endsWithTextLine(out)) out.text += '\n';
   let counter = 1;
   for (const item of list.content ?? []) {
     if (item.type !== 'listItem') continue;
     const marker = list.type === 'orderedList' ? counter++ + '. ' : '- ';
     const childWidth = Math.max(4 * (depth + 1), listIndent.length + marker.length);
     const childIndent = ' '.repeat(childWidth);
+    const contentIndent = ' '.repeat(listIndent.length + marker.length);
     out.text += listIndent + marker;
     const blocks = item.content ?? [];
     if (blocks.length === 0) out.text += '\n';
@@ -551,15 +538,16 @@ function listToMarkdown(list: DocNode, depth: number, listIndent: string, state:
         blockToMarkdown(child, depth + 1, childIndent, state, out);
         return;
       }
-      if (child.type === 'paragraph' && !endsWithBlankLine(out)) {
-        // A further paragraph continues the item's text from column 0.
+      const previous = blocks[index - 1];
+      if (child.type === 'paragraph' && previous.type === 'paragraph' && (previous.content ?? []).length > 0) {
+        // A paragraph right after the item's text continues it from column 0.
         blockToMarkdown(child, depth + 1, childIndent, state, out);
         return;
       }
       // Other blocks are written on their own and indented to stay inside the item.
-      const inner: BlockOutput = { text: '', afterContent: !endsWithBlankLine(out) };
+      const inner: BlockOutput = { text: '', afterText: endsWithTextLine(out) };
       blockToMarkdown(child, 0, '', state, inner);
-      out.text += indentLines(inner.text, childIndent);
+      out.text += indentLines(inner.text, contentIndent);
     });
   }
   out.text += '\n';
@@ -589,8 +577,10 @@ interface ReaderContext {
   containerDepth: number;
 }
 
+const PARSE_OPTIONS = { extensions: [gfm()], mdastExtensions: [gfmFromMarkdown()] };
+
 function parseMarkdown(text: string): MdRoot {
-  return fromMarkdown(text, { extensions: [gfm()], mdastExtensions: [gfmFromMarkdown()] });
+  return fromMarkdown(text, PARSE_OPTIONS);
 }
 
 function collectReferences(node: MdNode, into: Set<string>): void {
@@ -602,7 +592,7 @@ function sourceOf(node: MdNode, ctx: ReaderContext): string {
   const start = node.position?.start.offset;
   const end = node.position?.end.offset;
   if (start === undefined || end === undefined) throw new GuideReadError(WRONG_TYPE_MESSAGE);
-  const raw = ctx.source.slice(start, end);
+  const raw = ctx.source.slice(start, end).replace(/\n+$/, '');
   if (ctx.containerDepth === 0) return raw;
   // Inside a block quote or list item, later lines carry the container's prefix: cut it.
   const column = node.position!.start.column - 1;
@@ -800,7 +790,7 @@ export function readGuide(text: string): GuideReading {
   try {
     const doc = markdownToDocument(text);
     const again = markdownToDocument(documentToMarkdown(doc));
-    if (JSON.stringify(again) !== JSON.stringify(doc)) return { ok: false, message: UNSTABLE_MESSAGE };
+    if (JSON.stringify(again) !== JSON.stringify(savedForm(doc))) return { ok: false, message: UNSTABLE_MESSAGE };
     return { ok: true, doc };
   } catch (error) {
     return { ok: false, message: error instanceof GuideReadError ? error.message : UNREADABLE_MESSAGE };

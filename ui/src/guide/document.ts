@@ -1,0 +1,56 @@
+// The editor document as plain JSON, and the names the guide format and the
+// editor share: node and mark types, mark order, symbol-link targets.
+
+export interface DocMark {
+  type: string;
+  attrs?: Record<string, unknown>;
+}
+
+export interface DocNode {
+  type: string;
+  attrs?: Record<string, unknown>;
+  content?: DocNode[];
+  marks?: DocMark[];
+  text?: string;
+}
+
+/** The prefix of a symbol-link target; the fields follow, separated by `SYMBOL_TARGET_SEPARATOR`. */
+export const SYMBOL_TARGET_PREFIX = 'quorvels||';
+export const SYMBOL_TARGET_SEPARATOR = '||';
+/** Attributes a web link read from a file carries besides its `href`. */
+export const LINK_READ_ATTRS = { target: '_blank', rel: 'noopener noreferrer nofollow', class: null } as const;
+/** Mark names in mark order: from the innermost to the outermost wrapping. */
+export const MARK_ORDER = ['link', 'bold', 'code', 'italic', 'strike'] as const;
+/** Emphasis marks from the outermost to the innermost wrapping, as the writer nests them. */
+export const EMPHASIS_ORDER = ['strike', 'italic', 'bold'] as const;
+/** Node types holding markdown the editor has no node for, kept as source text in `attrs.source`. */
+export const VERBATIM_BLOCK = 'verbatimBlock';
+export const VERBATIM_INLINE = 'verbatimInline';
+
+/**
+ * The emphasis mark opened first at `items[start]`: of the marks in
+ * `available` that the item carries, the one shared by the longest run of
+ * neighbours, ties going to the outer mark; `end` is one past that run.
+ * Null when the item carries none of them.
+ */
+export function emphasisRunAt<T>(
+  items: readonly T[],
+  start: number,
+  available: readonly string[],
+  has: (item: T, mark: string) => boolean,
+): { mark: string; end: number } | null {
+  let best: { mark: string; end: number } | null = null;
+  for (const mark of available) {
+    if (!has(items[start], mark)) continue;
+    let end = start + 1;
+    while (end < items.length && has(items[end], mark)) end++;
+    if (best === null || end > best.end) best = { mark, end };
+  }
+  return best;
+}
+
+/** Whether the writer writes anything for an inline node: text with text, a symbol link, a hard break, verbatim source. */
+export function isWrittenInline(node: DocNode): boolean {
+  if (node.type === 'text') return (node.text ?? '').length > 0;
+  return node.type === 'symbolLink' || node.type === 'hardBreak' || node.type === VERBATIM_INLINE;
+}
