@@ -49,8 +49,30 @@ export function emphasisRunAt<T>(
   return best;
 }
 
-/** Whether the writer writes anything for an inline node: text with text, a symbol link, a hard break, verbatim source. */
-export function isWrittenInline(node: DocNode): boolean {
+function isWrittenInline(node: DocNode): boolean {
   if (node.type === 'text') return (node.text ?? '').length > 0;
   return node.type === 'symbolLink' || node.type === 'hardBreak' || node.type === VERBATIM_INLINE;
+}
+
+export function sameMarks(a: DocMark[] | undefined, b: DocMark[] | undefined): boolean {
+  return JSON.stringify(a ?? []) === JSON.stringify(b ?? []);
+}
+
+/** Neighbouring texts with the same marks become one text, as in the editor. */
+export function joinTexts(nodes: DocNode[]): DocNode[] {
+  const out: DocNode[] = [];
+  for (const node of nodes) {
+    const last = out[out.length - 1];
+    if (last !== undefined && last.type === 'text' && node.type === 'text' && sameMarks(last.marks, node.marks)) {
+      out[out.length - 1] = { ...last, text: (last.text ?? '') + (node.text ?? '') };
+    } else {
+      out.push(node);
+    }
+  }
+  return out;
+}
+
+/** The inline nodes the writer writes something for (text with text, symbol links, hard breaks, verbatim source), neighbouring texts joined. */
+export function writtenInlines(nodes: DocNode[]): DocNode[] {
+  return joinTexts(nodes.filter(isWrittenInline));
 }

@@ -7,7 +7,7 @@ import { gfmFromMarkdown } from 'mdast-util-gfm';
 import { gfm } from 'micromark-extension-gfm';
 import type { Nodes as MdNode, Root as MdRoot, PhrasingContent, Definition } from 'mdast';
 import type { DocMark, DocNode } from './document';
-import { EMPHASIS_ORDER, emphasisRunAt, isWrittenInline, LINK_READ_ATTRS, MARK_ORDER, SYMBOL_TARGET_PREFIX, SYMBOL_TARGET_SEPARATOR, VERBATIM_BLOCK, VERBATIM_INLINE } from './document';
+import { EMPHASIS_ORDER, emphasisRunAt, joinTexts, LINK_READ_ATTRS, MARK_ORDER, SYMBOL_TARGET_PREFIX, SYMBOL_TARGET_SEPARATOR, VERBATIM_BLOCK, VERBATIM_INLINE, writtenInlines } from './document';
 import { savedForm } from './saved-form';
 
 export type { DocMark, DocNode } from './document';
@@ -55,9 +55,12 @@ interface InlineToken {
   /** Text only: write the first / last character as a character reference. */
   refFirst?: boolean;
   refLast?: boolean;
+  /** Open only: the marker that closes it. */
+  partner?: InlineToken;
 }
 
 const EMPHASIS_MARKERS: Record<string, string> = { strike: '~~', italic: '*', bold: '**' };
+const HARD_BREAK = '\\\n';
 const MARK_RANK: Record<string, number> = Object.fromEntries(MARK_ORDER.map((name, i) => [name, i]));
 
 const WHITESPACE = /\s/;
@@ -65,7 +68,7 @@ const PUNCTUATION = /\p{P}|\p{S}/u;
 const ASCII_PUNCTUATION = /[!-/:-@[-`{-~]/;
 const ALNUM = /[\p{L}\p{N}]/u;
 /** Characters whose presence sends a text through the slow escaping path. */
-const TEXT_SPECIAL = /[\\*_`~[\]<&!|\n\r\t]|^[#\-+>=:\d\s]|\s$/;
+const TEXT_SPECIAL = /[\\*_`~[\]<&!|\n\r\t]|^[#\-+>=:\d\s]|\s$|[wW]{3}\.|:\/\//;
 const ENTITY_LIKE = /^&(?:#[0-9]{1,7};|#[xX][0-9a-fA-F]{1,6};|[A-Za-z][A-Za-z0-9]{0,31};)/;
 const ORDERED_START = /^\d{1,9}[.)]/;
 
@@ -78,19 +81,6 @@ function classifyChar(ch: string | undefined): CharClass {
 
 function charRef(ch: string): string {
   return '&#' + ch.codePointAt(0) + ';';
-}
-
-function firstChar(s: string): string | undefined {
-  if (s.length === 0) return undefined;
-  const cp = s.codePointAt(0)!;
-  return String.fromCodePoint(cp);
-}
-
-function lastChar(s: string): string | undefined {
-  if (s.length === 0) return undefined;
-  const code = s.charCodeAt(s.length - 1);
-  if (code >= 0xdc00 && code <= 0xdfff && s.length > 1) return s.slice(-2);
-  return s[s.length - 1];
 }
 
 function marksOf(node: DocNode): DocMark[] {
@@ -186,7 +176,7 @@ function inlineNodeTokens(node: DocNode, state: WriterState, tokens: InlineToken
   } else if (node.type === 'hardBreak' || node.type === VERBATIM_INLINE) {
     const link = findMark(node, 'link');
     if (link !== undefined) pushLit(tokens, '[');
-    pushLit(tokens, node.type === 'hardBreak' ? '\\\n' : String(node.attrs?.source ?? ''));
+    pushLit(tokens, node.type === 'hardBreak' ? HARD_BREAK : String(node.attrs?.source ?? ''));
     if (link !== undefined) pushLit(tokens, '](' + addLink(state, hrefOf(link)) + ')');
   }
 }
@@ -231,62 +221,113 @@ function inlineRunTokens(nodes: DocNode[], available: readonly string[], state: 
   return tokens;
 }
 
-function wrapEmphasis(tokens: InlineToken[], inner: InlineToken[], marker: string): void {
-  let leading = '';
-  let trailing = '';
-  const first = inner[0];
-  if (first !== undefined && first.k === Tok.Text) {
-    const core = first.s.replace(/^\s+/, '');
-    leading = first.s.slice(0, first.s.length - core.length);
-    first.s = core;
-    if (core.length === 0) inner.shift();
-  }
-  const last = inner[inner.length - 1];
-  if (last !== undefined && last.k === Tok.Text) {
-    const core = last.s.replace(/\s+$/, '');
-    trailing = last.s.slice(core.length);
-    last.s = core;
-    if (core.length === 0) inner.pop();
-  }
-  pushText(tokens, leading);
-  if (inner.length > 0) {
-    tokens.push({ k: Tok.Open, s: marker });
-    appendTokens(tokens, inner);
-    tokens.push({ k: Tok.Close, s: marker });
-  }
-  pushText(tokens, trailing);
+/** Whether a token is a hard break written outside any link. */
+function isBreakToken(token: InlineToken | undefined): boolean {
+  return token !== undefined && token.k === Tok.Lit && token.s === HARD_BREAK;
 }
 
+/** Takes the blanks and hard breaks at the start (or end) of `inner` off it and returns them as tokens. */
+function takeEdgeBlanks(inner: InlineToken[], fromEnd: boolean): InlineToken[] {
+  const taken: InlineToken[] = [];
+  for (;;) {
+    const token = fromEnd ? inner[inner.length - 1] : inner[0];
+    if (isBreakToken(token)) {
+      taken.push(fromEnd ? inner.pop()! : inner.shift()!);
+      continue;
+    }
+    if (token === undefined || token.k !== Tok.Text) break;
+    const core = fromEnd ? token.s.replace(/\s+$/, '') : token.s.replace(/^\s+/, '');
+    const blanks = fromEnd ? token.s.slice(core.length) : token.s.slice(0, token.s.length - core.length);
+    if (blanks.length > 0) taken.push({ k: Tok.Text, s: blanks });
+    token.s = core;
+    if (core.length > 0) break;
+    if (fromEnd) inner.pop();
+    else inner.shift();
+  }
+  return fromEnd ? taken.reverse() : taken;
+}
+
+function wrapEmphasis(tokens: InlineToken[], inner: InlineToken[], marker: string): void {
+  const leading = takeEdgeBlanks(inner, false);
+  const trailing = takeEdgeBlanks(inner, true);
+  appendTokens(tokens, leading);
+  if (inner.length > 0) {
+    const close: InlineToken = { k: Tok.Close, s: marker };
+    tokens.push({ k: Tok.Open, s: marker, partner: close });
+    appendTokens(tokens, inner);
+    tokens.push(close);
+  }
+  appendTokens(tokens, trailing);
+}
+
+// The markdown parser classifies UTF-16 code units, so a character beyond the BMP counts as a letter.
 function tokenFirstChar(token: InlineToken | undefined): string | undefined {
-  return token === undefined ? undefined : firstChar(token.s);
+  return token === undefined || token.s.length === 0 ? undefined : token.s[0];
 }
 
 function tokenLastChar(token: InlineToken | undefined): string | undefined {
-  return token === undefined ? undefined : lastChar(token.s);
+  return token === undefined || token.s.length === 0 ? undefined : token.s[token.s.length - 1];
 }
 
 /**
- * Makes every emphasis marker open or close where it stands: when a marker
- * touches a letter on its outer side or a blank on its inner side, that
- * character is written as a character reference, which reads as punctuation.
+ * Where asterisks that close one span touch asterisks that open the next,
+ * the opening span is written with underscores, so the two stay apart.
+ */
+function separateStarRuns(tokens: InlineToken[]): void {
+  for (let i = 1; i < tokens.length; i++) {
+    const token = tokens[i];
+    if (token.k !== Tok.Open || token.s[0] !== '*') continue;
+    let j = i - 1;
+    while (j >= 0 && tokens[j].k === Tok.Open && tokens[j].s[0] === '*') j--;
+    if (j < 0 || tokens[j].k !== Tok.Close || tokens[j].s[0] !== '*') continue;
+    token.s = token.s.replace(/\*/g, '_');
+    token.partner!.s = token.s;
+  }
+}
+
+function isMarker(token: InlineToken | undefined): boolean {
+  return token !== undefined && (token.k === Tok.Open || token.k === Tok.Close);
+}
+
+/**
+ * Makes every run of emphasis markers open and close where it stands. Markers
+ * of one character that touch form one delimiter run; when the run touches a
+ * letter on one side and punctuation or a blank on the other, the letter is
+ * written as a character reference, which reads as punctuation.
  */
 function fixFlanking(tokens: InlineToken[]): void {
-  for (let i = 0; i < tokens.length; i++) {
-    const token = tokens[i];
-    if (token.k !== Tok.Open && token.k !== Tok.Close) continue;
-    const before = tokens[i - 1];
-    const after = tokens[i + 1];
-    const prev = classifyChar(tokenLastChar(before));
-    const next = classifyChar(tokenFirstChar(after));
-    if (token.k === Tok.Open) {
-      if (next === 1 && after?.k === Tok.Text) after.refFirst = true;
-      const nextNow = next === 1 ? 2 : next;
-      if (nextNow === 2 && prev === 0 && before?.k === Tok.Text) before.refLast = true;
-    } else {
-      if (prev === 1 && before?.k === Tok.Text) before.refLast = true;
-      const prevNow = prev === 1 ? 2 : prev;
-      if (prevNow === 2 && next === 0 && after?.k === Tok.Text) after.refFirst = true;
+  separateStarRuns(tokens);
+  let i = 0;
+  while (i < tokens.length) {
+    if (!isMarker(tokens[i])) {
+      i++;
+      continue;
     }
+    let end = i + 1;
+    while (isMarker(tokens[end]) && tokens[end].s[0] === tokens[i].s[0]) end++;
+    const opens = tokens.slice(i, end).some((token) => token.k === Tok.Open);
+    const closes = tokens.slice(i, end).some((token) => token.k === Tok.Close);
+    const before = tokens[i - 1];
+    const after = tokens[end];
+    let prev = classifyChar(tokenLastChar(before));
+    let next = classifyChar(tokenFirstChar(after));
+    if (opens && next === 1 && after?.k === Tok.Text) {
+      after.refFirst = true;
+      next = 2;
+    }
+    if (closes && prev === 1 && before?.k === Tok.Text) {
+      before.refLast = true;
+      prev = 2;
+    }
+    // An opening run before punctuation needs punctuation or a blank behind it; a closing run likewise ahead.
+    if (opens && next === 2 && prev === 0 && before?.k === Tok.Text) before.refLast = true;
+    if (closes && prev === 2 && next === 0 && after?.k === Tok.Text) after.refFirst = true;
+    // An underscore run between letters neither opens nor closes.
+    if (tokens[i].s[0] === '_') {
+      if (closes && next === 0 && after?.k === Tok.Text) after.refFirst = true;
+      if (opens && prev === 0 && before?.k === Tok.Text) before.refLast = true;
+    }
+    i = end;
   }
 }
 
@@ -308,7 +349,7 @@ function inlineToMarkdown(nodes: DocNode[], state: WriterState, ctx: InlineConte
       n.type === 'hardBreak' && (i >= end || ctx.singleLine) ? { type: 'text', text: '\n', marks: n.marks } : n,
     );
   }
-  const tokens = inlineRunTokens(content.filter(isWrittenInline), EMPHASIS_ORDER, state);
+  const tokens = inlineRunTokens(writtenInlines(content), EMPHASIS_ORDER, state);
   fixFlanking(tokens);
   let out = '';
   let lineStart = true;
@@ -351,6 +392,8 @@ function escapeText(token: InlineToken, ctx: EscapeContext): string {
   if (plain && !(ctx.prevOut === ']' && s[0] === '(') && !(ctx.singleLine && s.endsWith('#'))) return s;
   let out = '';
   let lineStart = ctx.lineStart;
+  // A backslash is escaped when what follows it in the output would make it an escape or a hard break.
+  let backslashPending = false;
   const n = s.length;
   for (let i = 0; i < n; i++) {
     let ch = s[i];
@@ -361,31 +404,40 @@ function escapeText(token: InlineToken, ctx: EscapeContext): string {
     const isLast = i + width === n;
     const atLineStart = lineStart;
     lineStart = false;
+    let piece: string;
     if ((isFirst && token.refFirst) || (isLast && token.refLast)) {
-      out += charRef(ch);
+      piece = charRef(ch);
+    } else if (ch === '\\' && !isLast) {
+      if (backslashPending) out += '\\\\';
+      backslashPending = true;
+      continue;
     } else if (ch === '\n') {
       // A line end that would leave an empty line, or that a heading cannot hold, stays a character.
       const endsContent = isLast && ctx.atContentEnd;
-      const startsContent = isFirst && ctx.atContentStart;
-      if (ctx.singleLine || endsContent || startsContent || s[i + 1] === '\n') {
-        out += '&#10;';
+      if (ctx.singleLine || endsContent || atLineStart || s[i + 1] === '\n') {
+        piece = '&#10;';
       } else {
-        out += '\n';
+        piece = '\n';
         lineStart = true;
       }
     } else if (ch === '\r') {
-      out += '&#13;';
+      piece = '&#13;';
     } else if (ch === ' ' || ch === '\t') {
       const atEnd = (isLast && ctx.atContentEnd) || s[i + 1] === '\n';
-      out += atLineStart || atEnd ? charRef(ch) : ch;
+      piece = atLineStart || atEnd ? charRef(ch) : ch;
     } else if (atLineStart && ctx.blockStart && ch >= '0' && ch <= '9' && orderedStartLength(s, i) > 0) {
       // "1." or "1)" followed by a blank would start a numbered list: escape the delimiter.
       const length = orderedStartLength(s, i);
-      out += s.slice(i, i + length - 1) + '\\' + s[i + length - 1];
+      piece = s.slice(i, i + length - 1) + '\\' + s[i + length - 1];
       i += length - 1;
     } else {
-      out += escapeChar(s, i, ch, atLineStart && ctx.blockStart, isFirst, isLast, ctx);
+      piece = escapeChar(s, i, ch, atLineStart && ctx.blockStart, isFirst, isLast, ctx);
     }
+    if (backslashPending) {
+      out += ASCII_PUNCTUATION.test(piece[0]) || piece[0] === '\n' ? '\\\\' : '\\';
+      backslashPending = false;
+    }
+    out += piece;
     i += width - 1;
   }
   return out;
@@ -413,7 +465,7 @@ function escapeChar(s: string, i: number, ch: string, blockStart: boolean, isFir
       return before !== undefined && after !== undefined && ALNUM.test(before) && ALNUM.test(after) ? ch : '\\' + ch;
     }
     case '\\':
-      return isLast || ASCII_PUNCTUATION.test(s[i + 1]) || s[i + 1] === '\n' || s[i + 1] === '\r' ? '\\\\' : ch;
+      return '\\\\';
     case '<':
       return isLast || /[A-Za-z/!?]/.test(s[i + 1]) ? '\\<' : ch;
     case '&':
@@ -432,7 +484,10 @@ function escapeChar(s: string, i: number, ch: string, blockStart: boolean, isFir
     case '|':
       return blockStart ? '\\' + ch : ch;
     case ':':
-      return blockStart && s[i + 1] === '-' ? '\\:' : ch;
+      // Also breaks "http://" so that a typed address stays plain text.
+      return (blockStart && s[i + 1] === '-') || (s.startsWith('//', i + 1) && /https?$/i.test(s.slice(Math.max(0, i - 5), i))) ? '\\:' : ch;
+    case '.':
+      return i >= 3 && s.slice(i - 3, i).toLowerCase() === 'www' ? '\\.' : ch;
     default:
       return ch;
   }
@@ -452,8 +507,17 @@ const BARE_MARKER_LINE = /^ *(?:-|\d+\.) *$/;
 function endsWithTextLine(out: BlockOutput): boolean {
   if (out.text.length === 0) return out.afterText === true;
   if (!out.text.endsWith('\n')) return false;
-  const line = out.text.slice(out.text.lastIndexOf('\n', out.text.length - 2) + 1, -1);
+  const line = lastLine(out.text);
   return line.length > 0 && !BARE_MARKER_LINE.test(line);
+}
+
+/** The last complete line of `text`, without its line end. */
+function lastLine(text: string): string {
+  return text.slice(text.lastIndexOf('\n', text.length - 2) + 1, -1);
+}
+
+function isEmptyParagraph(node: DocNode): boolean {
+  return node.type === 'paragraph' && (node.content ?? []).length === 0;
 }
 
 function indentLines(text: string, indent: string): string {
@@ -464,7 +528,7 @@ function indentLines(text: string, indent: string): string {
 function firstLineIsEmpty(list: DocNode): boolean {
   const item = list.content?.find((child) => child.type === 'listItem');
   const first = item?.content?.[0];
-  return first === undefined || (first.type === 'paragraph' && (first.content ?? []).length === 0);
+  return first === undefined || isEmptyParagraph(first);
 }
 
 /** Writes blocks one after another; `listIndent` is where the markers of lists at this level go. */
@@ -488,6 +552,7 @@ function blockToMarkdown(block: DocNode, depth: number, listIndent: string, stat
       listToMarkdown(block, depth, listIndent, state, out);
       return;
     case 'blockquote': {
+      if (endsWithTextLine(out)) out.text += '\n';
       const inner: BlockOutput = { text: '' };
       blocksToMarkdown(children, 0, '', state, inner);
       const quoted = inner.text.replace(/\n$/, '').replace(/^/gm, (_, offset: number) => (inner.text[offset] === '\n' ? '>' : '> '));
@@ -539,7 +604,11 @@ function listToMarkdown(list: DocNode, depth: number, listIndent: string, state:
         return;
       }
       const previous = blocks[index - 1];
-      if (child.type === 'paragraph' && previous.type === 'paragraph' && (previous.content ?? []).length > 0) {
+      if (isEmptyParagraph(child) && BARE_MARKER_LINE.test(lastLine(out.text))) {
+        // A second empty line would end the item; the empty paragraph is not kept anyway.
+        return;
+      }
+      if (child.type === 'paragraph' && previous.type === 'paragraph' && !isEmptyParagraph(previous)) {
         // A paragraph right after the item's text continues it from column 0.
         blockToMarkdown(child, depth + 1, childIndent, state, out);
         return;
@@ -701,7 +770,7 @@ const EMPHASIS_NODE_MARKS: Record<string, string> = { strong: 'bold', emphasis: 
 function readInlines(nodes: PhrasingContent[], marks: DocMark[], ctx: ReaderContext): DocNode[] {
   const out: DocNode[] = [];
   for (const node of nodes) readInline(node, marks, ctx, out);
-  return mergeTexts(out);
+  return joinTexts(out);
 }
 
 function readInline(node: PhrasingContent, marks: DocMark[], ctx: ReaderContext, out: DocNode[]): void {
@@ -748,23 +817,6 @@ function readLink(node: PhrasingContent & { type: 'link' }, marks: DocMark[], ct
   const before = out.length;
   for (const child of node.children) readInline(child, linkMarks, ctx, out);
   if (out.length === before) throw new GuideReadError(EMPTY_LINK_MESSAGE);
-}
-
-function sameMarks(a: DocMark[] | undefined, b: DocMark[] | undefined): boolean {
-  return JSON.stringify(a ?? []) === JSON.stringify(b ?? []);
-}
-
-function mergeTexts(nodes: DocNode[]): DocNode[] {
-  const out: DocNode[] = [];
-  for (const node of nodes) {
-    const last = out[out.length - 1];
-    if (last !== undefined && last.type === 'text' && node.type === 'text' && sameMarks(last.marks, node.marks)) {
-      out[out.length - 1] = { ...last, text: (last.text ?? '') + (node.text ?? '') };
-    } else {
-      out.push(node);
-    }
-  }
-  return out;
 }
 
 /**

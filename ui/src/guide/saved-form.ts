@@ -3,7 +3,7 @@
 // The reader uses it to tell a guide that saves back faithfully; tests use it
 // as the expected side of every round trip.
 import type { DocMark, DocNode } from './document';
-import { EMPHASIS_ORDER, emphasisRunAt, isWrittenInline, LINK_READ_ATTRS, MARK_ORDER, VERBATIM_BLOCK, VERBATIM_INLINE } from './document';
+import { EMPHASIS_ORDER, emphasisRunAt, joinTexts, LINK_READ_ATTRS, MARK_ORDER, VERBATIM_BLOCK, VERBATIM_INLINE, sameMarks, writtenInlines } from './document';
 
 const MARK_RANK: Record<string, number> = Object.fromEntries(MARK_ORDER.map((name, i) => [name, i]));
 const WHITESPACE = /\s/;
@@ -39,9 +39,10 @@ function hasMark(unit: Unit, name: string): boolean {
   return unit.marks.some((mark) => mark.type === name);
 }
 
-/** A blank that the writer may move out of emphasis markers: plain text, not inside a link or code span. */
+/** A blank or hard break that the writer moves out of emphasis markers: one not inside a link or code span. */
 function isMovableBlank(unit: Unit): boolean {
-  return unit.ch !== undefined && WHITESPACE.test(unit.ch) && !hasMark(unit, 'link') && !hasMark(unit, 'code');
+  const blank = unit.ch !== undefined ? WHITESPACE.test(unit.ch) : unit.node!.type === 'hardBreak';
+  return blank && !hasMark(unit, 'link') && !hasMark(unit, 'code');
 }
 
 function dropMark(unit: Unit, name: string): void {
@@ -70,12 +71,8 @@ function settleEmphasis(nodes: Unit[][], available: readonly string[]): void {
   }
 }
 
-function sameMarks(a: DocMark[], b: DocMark[]): boolean {
-  return JSON.stringify(a) === JSON.stringify(b);
-}
-
 function savedInlines(nodes: DocNode[], singleLine: boolean): DocNode[] {
-  const known = nodes.filter(isWrittenInline);
+  const known = writtenInlines(nodes);
   let end = known.length;
   while (end > 0 && known[end - 1].type === 'hardBreak') end--;
   const nodeUnits: Unit[][] = [];
@@ -107,20 +104,6 @@ function unitsToInlines(units: Unit[]): DocNode[] {
       else out.push({ type: 'text', text: unit.ch, ...(unit.marks.length > 0 ? { marks: unit.marks } : {}) });
     } else {
       out.push({ ...unit.node!, ...(unit.marks.length > 0 ? { marks: unit.marks } : {}) });
-    }
-  }
-  return out;
-}
-
-/** Neighbouring texts with the same marks become one text. */
-function joinTexts(nodes: DocNode[]): DocNode[] {
-  const out: DocNode[] = [];
-  for (const node of nodes) {
-    const last = out[out.length - 1];
-    if (last !== undefined && last.type === 'text' && node.type === 'text' && sameMarks(last.marks ?? [], node.marks ?? [])) {
-      out[out.length - 1] = { ...last, text: last.text! + node.text! };
-    } else {
-      out.push(node);
     }
   }
   return out;
