@@ -54,8 +54,17 @@ function isWrittenInline(node: DocNode): boolean {
   return node.type === 'symbolLink' || node.type === 'hardBreak' || node.type === VERBATIM_INLINE;
 }
 
+function sameAttrs(a: Record<string, unknown> | undefined, b: Record<string, unknown> | undefined): boolean {
+  if (a === b) return true;
+  const aKeys = Object.keys(a ?? {});
+  if (aKeys.length !== Object.keys(b ?? {}).length) return false;
+  return aKeys.every((key) => a![key] === b?.[key]);
+}
+
 export function sameMarks(a: DocMark[] | undefined, b: DocMark[] | undefined): boolean {
-  return JSON.stringify(a ?? []) === JSON.stringify(b ?? []);
+  const left = a ?? [];
+  const right = b ?? [];
+  return left.length === right.length && left.every((mark, i) => mark.type === right[i].type && sameAttrs(mark.attrs, right[i].attrs));
 }
 
 /** Neighbouring texts with the same marks become one text, as in the editor. */

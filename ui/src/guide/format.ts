@@ -68,7 +68,8 @@ const PUNCTUATION = /\p{P}|\p{S}/u;
 const ASCII_PUNCTUATION = /[!-/:-@[-`{-~]/;
 const ALNUM = /[\p{L}\p{N}]/u;
 /** Characters whose presence sends a text through the slow escaping path. */
-const TEXT_SPECIAL = /[\\*_`~[\]<&!|\n\r\t]|^[#\-+>=:\d\s]|\s$|[wW]{3}\.|:\/\//;
+const TEXT_SPECIAL = /[\\*_`~[\]<&!\n\r\t]|[wW]{3}\.|:\/\//;
+const LINE_START_SPECIAL = /^[\s#\-+>=:|\d]/;
 const ENTITY_LIKE = /^&(?:#[0-9]{1,7};|#[xX][0-9a-fA-F]{1,6};|[A-Za-z][A-Za-z0-9]{0,31};)/;
 const ORDERED_START = /^\d{1,9}[.)]/;
 
@@ -189,7 +190,7 @@ function hrefOf(mark: DocMark): string {
 function symbolTarget(node: DocNode): string {
   const attrs = node.attrs ?? {};
   const field = (name: string) => String(attrs[name] ?? '');
-  return SYMBOL_TARGET_PREFIX + [field('version'), field('path'), field('id')].join(SYMBOL_TARGET_SEPARATOR);
+  return SYMBOL_TARGET_PREFIX + field('version') + SYMBOL_TARGET_SEPARATOR + field('path') + SYMBOL_TARGET_SEPARATOR + field('id');
 }
 
 function addLink(state: WriterState, url: string): string {
@@ -208,7 +209,7 @@ function inlineRunTokens(nodes: DocNode[], available: readonly string[], state: 
   const tokens: InlineToken[] = [];
   let i = 0;
   while (i < nodes.length) {
-    const run = emphasisRunAt(nodes, i, available, hasMark);
+    const run = nodes[i].marks === undefined ? null : emphasisRunAt(nodes, i, available, hasMark);
     if (run === null) {
       inlineNodeTokens(nodes[i], state, tokens);
       i++;
@@ -305,8 +306,12 @@ function fixFlanking(tokens: InlineToken[]): void {
     }
     let end = i + 1;
     while (isMarker(tokens[end]) && tokens[end].s[0] === tokens[i].s[0]) end++;
-    const opens = tokens.slice(i, end).some((token) => token.k === Tok.Open);
-    const closes = tokens.slice(i, end).some((token) => token.k === Tok.Close);
+    let opens = false;
+    let closes = false;
+    for (let k = i; k < end; k++) {
+      if (tokens[k].k === Tok.Open) opens = true;
+      else closes = true;
+    }
     const before = tokens[i - 1];
     const after = tokens[end];
     let prev = classifyChar(tokenLastChar(before));
@@ -352,28 +357,33 @@ function inlineToMarkdown(nodes: DocNode[], state: WriterState, ctx: InlineConte
   const tokens = inlineRunTokens(writtenInlines(content), EMPHASIS_ORDER, state);
   fixFlanking(tokens);
   let out = '';
-  let lineStart = true;
+  const escape: EscapeContext = {
+    atContentStart: false,
+    atContentEnd: false,
+    lineStart: true,
+    blockStart: ctx.blockStart,
+    singleLine: ctx.singleLine,
+    prevOut: undefined,
+    nextOut: undefined,
+  };
   for (let i = 0; i < tokens.length; i++) {
     const token = tokens[i];
-    if (token.k !== Tok.Text) {
-      out += token.s;
-      lineStart = token.s.endsWith('\n');
-      continue;
+    const piece = token.k === Tok.Text ? escapeTextAt(tokens, i, escape) : token.s;
+    out += piece;
+    if (piece.length > 0) {
+      escape.prevOut = piece[piece.length - 1];
+      escape.lineStart = escape.prevOut === '\n';
     }
-    const isFirst = i === 0;
-    const isLast = i === tokens.length - 1;
-    out += escapeText(token, {
-      atContentStart: isFirst,
-      atContentEnd: isLast,
-      lineStart,
-      blockStart: ctx.blockStart,
-      singleLine: ctx.singleLine,
-      prevOut: out.length > 0 ? out[out.length - 1] : undefined,
-      nextOut: isLast ? undefined : tokens[i + 1].s[0],
-    });
-    lineStart = token.s.endsWith('\n') && out.endsWith('\n');
   }
   return out;
+}
+
+function escapeTextAt(tokens: InlineToken[], i: number, escape: EscapeContext): string {
+  const isLast = i === tokens.length - 1;
+  escape.atContentStart = i === 0;
+  escape.atContentEnd = isLast;
+  escape.nextOut = isLast ? undefined : tokens[i + 1].s[0];
+  return escapeText(tokens[i], escape);
 }
 
 interface EscapeContext {
@@ -388,8 +398,15 @@ interface EscapeContext {
 
 function escapeText(token: InlineToken, ctx: EscapeContext): string {
   const s = token.s;
-  const plain = !token.refFirst && !token.refLast && !TEXT_SPECIAL.test(s);
-  if (plain && !(ctx.prevOut === ']' && s[0] === '(') && !(ctx.singleLine && s.endsWith('#'))) return s;
+  const plain =
+    !token.refFirst &&
+    !token.refLast &&
+    !TEXT_SPECIAL.test(s) &&
+    !(ctx.lineStart && LINE_START_SPECIAL.test(s)) &&
+    !(ctx.atContentEnd && WHITESPACE.test(s[s.length - 1])) &&
+    !(ctx.prevOut === ']' && s[0] === '(') &&
+    !(ctx.singleLine && s.endsWith('#'));
+  if (plain) return s;
   let out = '';
   let lineStart = ctx.lineStart;
   // A backslash is escaped when what follows it in the output would make it an escape or a hard break.
