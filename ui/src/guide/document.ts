@@ -21,6 +21,7 @@ export const SYMBOL_TARGET_SEPARATOR = '||';
 export const LINK_READ_ATTRS = { target: '_blank', rel: 'noopener noreferrer nofollow', class: null } as const;
 /** Mark names in mark order: from the innermost to the outermost wrapping. */
 export const MARK_ORDER = ['link', 'bold', 'code', 'italic', 'strike'] as const;
+export const MARK_RANK: Readonly<Record<string, number>> = Object.fromEntries(MARK_ORDER.map((name, i) => [name, i]));
 /** Emphasis marks from the outermost to the innermost wrapping, as the writer nests them. */
 export const EMPHASIS_ORDER = ['strike', 'italic', 'bold'] as const;
 /** Node types holding markdown the editor has no node for, kept as source text in `attrs.source`. */

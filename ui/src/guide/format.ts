@@ -7,7 +7,7 @@ import { gfmFromMarkdown } from 'mdast-util-gfm';
 import { gfm } from 'micromark-extension-gfm';
 import type { Nodes as MdNode, Root as MdRoot, PhrasingContent, Definition } from 'mdast';
 import type { DocMark, DocNode } from './document';
-import { EMPHASIS_ORDER, emphasisRunAt, joinTexts, LINK_READ_ATTRS, MARK_ORDER, SYMBOL_TARGET_PREFIX, SYMBOL_TARGET_SEPARATOR, VERBATIM_BLOCK, VERBATIM_INLINE, writtenInlines } from './document';
+import { EMPHASIS_ORDER, emphasisRunAt, joinTexts, LINK_READ_ATTRS, MARK_RANK, SYMBOL_TARGET_PREFIX, SYMBOL_TARGET_SEPARATOR, VERBATIM_BLOCK, VERBATIM_INLINE, writtenInlines } from './document';
 import { savedForm } from './saved-form';
 
 export type { DocMark, DocNode } from './document';
@@ -61,7 +61,6 @@ interface InlineToken {
 
 const EMPHASIS_MARKERS: Record<string, string> = { strike: '~~', italic: '*', bold: '**' };
 const HARD_BREAK = '\\\n';
-const MARK_RANK: Record<string, number> = Object.fromEntries(MARK_ORDER.map((name, i) => [name, i]));
 
 const WHITESPACE = /\s/;
 const PUNCTUATION = /\p{P}|\p{S}/u;
@@ -97,7 +96,7 @@ function findMark(node: DocNode, name: string): DocMark | undefined {
 }
 
 /** Writes a reference destination so that CommonMark reads back exactly `url`. */
-export function destinationToMarkdown(url: string): string {
+function destinationToMarkdown(url: string): string {
   if (isPlainDestination(url)) return url;
   let out = '<';
   for (let i = 0; i < url.length; i++) {

@@ -3,9 +3,8 @@
 // The reader uses it to tell a guide that saves back faithfully; tests use it
 // as the expected side of every round trip.
 import type { DocMark, DocNode } from './document';
-import { EMPHASIS_ORDER, emphasisRunAt, joinTexts, LINK_READ_ATTRS, MARK_ORDER, VERBATIM_BLOCK, VERBATIM_INLINE, sameMarks, writtenInlines } from './document';
+import { EMPHASIS_ORDER, emphasisRunAt, joinTexts, LINK_READ_ATTRS, MARK_RANK, VERBATIM_BLOCK, VERBATIM_INLINE, sameMarks, writtenInlines } from './document';
 
-const MARK_RANK: Record<string, number> = Object.fromEntries(MARK_ORDER.map((name, i) => [name, i]));
 const WHITESPACE = /\s/;
 
 /** One character of text, or one inline atom, with its marks. */

@@ -4,57 +4,39 @@
 import { Node } from '@tiptap/core';
 import { VERBATIM_BLOCK, VERBATIM_INLINE } from './document';
 
-const sourceAttribute = {
-  source: {
-    default: '',
-    parseHTML: (element: HTMLElement) => element.textContent ?? '',
-    renderHTML: () => ({}),
-  },
-};
+function verbatimNode(name: string, inline: boolean) {
+  const tag = inline ? 'span' : 'pre';
+  const kind = inline ? 'inline' : 'block';
+  return Node.create({
+    name,
+    group: inline ? 'inline' : 'block',
+    inline,
+    atom: true,
+    selectable: true,
 
-export const VerbatimBlock = Node.create({
-  name: VERBATIM_BLOCK,
-  group: 'block',
-  atom: true,
-  selectable: true,
+    addAttributes() {
+      return {
+        source: {
+          default: '',
+          parseHTML: (element: HTMLElement) => element.textContent ?? '',
+          renderHTML: () => ({}),
+        },
+      };
+    },
 
-  addAttributes() {
-    return sourceAttribute;
-  },
+    parseHTML() {
+      return [{ tag: `${tag}[data-verbatim="${kind}"]` }];
+    },
 
-  parseHTML() {
-    return [{ tag: 'pre[data-verbatim="block"]' }];
-  },
+    renderHTML({ node }) {
+      return [tag, { 'data-verbatim': kind, class: 'verbatim', contenteditable: 'false' }, String(node.attrs.source)];
+    },
 
-  renderHTML({ node }) {
-    return ['pre', { 'data-verbatim': 'block', class: 'verbatim', contenteditable: 'false' }, String(node.attrs.source)];
-  },
+    renderText({ node }) {
+      return String(node.attrs.source);
+    },
+  });
+}
 
-  renderText({ node }) {
-    return String(node.attrs.source);
-  },
-});
-
-export const VerbatimInline = Node.create({
-  name: VERBATIM_INLINE,
-  group: 'inline',
-  inline: true,
-  atom: true,
-  selectable: true,
-
-  addAttributes() {
-    return sourceAttribute;
-  },
-
-  parseHTML() {
-    return [{ tag: 'span[data-verbatim="inline"]' }];
-  },
-
-  renderHTML({ node }) {
-    return ['span', { 'data-verbatim': 'inline', class: 'verbatim', contenteditable: 'false' }, String(node.attrs.source)];
-  },
-
-  renderText({ node }) {
-    return String(node.attrs.source);
-  },
-});
+export const VerbatimBlock = verbatimNode(VERBATIM_BLOCK, false);
+export const VerbatimInline = verbatimNode(VERBATIM_INLINE, true);
