@@ -62,7 +62,7 @@ describe('writing', () => {
     ['a root that is not a doc', { type: 'paragraph', content: [] }, ''],
     ['neighbours sharing a mark under one marker', doc(para(text('a ', mark('italic')), text('b', mark('bold'), mark('italic')))), '*a **b***\n\n'],
     ['blanks moved outside a marked run', doc(para(text('x'), text(' a ', mark('bold')), text('y'))), 'x **a** y\n\n'],
-    ['a marker beside a letter and punctuation', doc(para(text('x'), text('(y)', mark('bold')))), 'x&#120;**(y)**\n\n'.replace('x&#120;', '&#120;')],
+    ['a marker beside a letter and punctuation', doc(para(text('x'), text('(y)', mark('bold')))), '&#120;**(y)**\n\n'],
     ['code with other marks inside the backticks', doc(para(text('c', mark('bold'), mark('code')))), '**`c`**\n\n'],
     ['code holding backticks and edge blanks', doc(para(text('` a', mark('code')))), '`` ` a ``\n\n'],
     ['a block quote', doc({ type: 'blockquote', content: [para(text('q')), bullets(item(para(text('l'))))] }), '> q\n> - l\n>\n\n\n'],
