@@ -17,13 +17,13 @@ export function CreateGuideDialog({ onCreate }: { onCreate: () => void }) {
     <Dialog.Root>
       <Dialog.Trigger>
         <Button size="2" variant="solid">
-          <Plus height={18} />
+          <Plus size={18} />
           Create doc
         </Button>
       </Dialog.Trigger>
       <Dialog.Content maxWidth="450px">
         <Dialog.Title>
-          <Flex align="center">
+          <Flex as="span" align="center">
             <TextAlignStart />
             <Text ml="2">Create a guide</Text>
           </Flex>
@@ -40,7 +40,7 @@ export function CreateGuideDialog({ onCreate }: { onCreate: () => void }) {
           </Dialog.Close>
           <Dialog.Close>
             <Button onClick={createGuide}>
-              <Check height={20} />
+              <Check size={20} />
               Create
             </Button>
           </Dialog.Close>

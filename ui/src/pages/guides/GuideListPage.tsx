@@ -62,7 +62,7 @@ export function GuideListPage() {
           </Text>
           <Tooltip content="Refresh guides list">
             <IconButton size="2" variant="soft" color="gray" className="refreshGuides" aria-label="Refresh guides list">
-              <RefreshCw height={14} />
+              <RefreshCw size={14} />
             </IconButton>
           </Tooltip>
         </Flex>
