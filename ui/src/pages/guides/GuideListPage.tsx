@@ -12,11 +12,9 @@ import { guideLocation, routePatterns } from '../../frame/routes';
 import { useProjectPathStore } from '../../stores/projectPathStore';
 import { CreateGuideDialog } from './CreateGuideDialog';
 import { EmptyGuidesScreen } from './EmptyGuidesScreen';
-import { ProjectErrorScreen, type ProjectError } from './ProjectErrorScreen';
+import { isProjectError, ProjectErrorScreen } from './ProjectErrorScreen';
 import logo from '../../assets/logo.svg';
 import './guides.css';
-
-const projectErrors: readonly unknown[] = ['NoProjectFound', 'GuidesFolderNotFound'] satisfies ProjectError[];
 
 function GuideRow({ document }: { document: Document }) {
   const [, navigate] = useLocation();
@@ -40,7 +38,7 @@ export function GuideListPage() {
     // Checked only when the page first shows, not while it stays.
   }, []);
 
-  if (projectErrors.includes(error)) return <ProjectErrorScreen error={error as ProjectError} />;
+  if (isProjectError(error)) return <ProjectErrorScreen error={error} />;
 
   return (
     <Flex direction="column" width="100%" height="100%">

@@ -1,11 +1,13 @@
 // ProjectErrorScreen: replaces the guide list when the chosen folder holds no
 // project or its guides directory is missing; "Go back" returns home.
+import type { ComponentType } from 'react';
 import { Box, Button, Code, Container, Flex, Link, Text } from '@radix-ui/themes';
 import { ArrowLeft, FolderX, TriangleAlert } from 'lucide-react';
 import { useLocation } from 'wouter';
+import type { CommandError } from '../../backend/messages';
 import { routePatterns } from '../../frame/routes';
 
-export type ProjectError = 'NoProjectFound' | 'GuidesFolderNotFound';
+export type ProjectError = Exclude<CommandError, 'InternalError'>;
 
 export const gettingStartedUrl = 'https://quorvel.dev/docs/getting_started';
 
@@ -47,12 +49,25 @@ export function GuidesDirectoryMissingMessage() {
   );
 }
 
+const projectErrorMessages: Record<ProjectError, ComponentType> = {
+  NoProjectFound: ProjectNotFoundMessage,
+  GuidesFolderNotFound: GuidesDirectoryMissingMessage,
+};
+
+/** Whether a failure of the guide list is one that has its own screen. */
+export function isProjectError(error: unknown): error is ProjectError {
+  return typeof error === 'string' && Object.hasOwn(projectErrorMessages, error);
+}
+
 export function ProjectErrorScreen({ error }: { error: ProjectError }) {
   const [, navigate] = useLocation();
+  const Message = projectErrorMessages[error];
   return (
     <Container size="1" px="5" height="100%">
       <Flex direction="column" justify="center" align="start" height="100%">
-        <Box pb="6">{error === 'NoProjectFound' ? <ProjectNotFoundMessage /> : <GuidesDirectoryMissingMessage />}</Box>
+        <Box pb="6">
+          <Message />
+        </Box>
         <Button variant="outline" size="2" onClick={() => navigate(routePatterns.home)}>
           <ArrowLeft width={17} height={17} />
           Go back
