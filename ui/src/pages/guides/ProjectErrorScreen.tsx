@@ -9,7 +9,7 @@ import { routePatterns } from '../../frame/routes';
 
 export type ProjectError = Exclude<CommandError, 'InternalError'>;
 
-export const gettingStartedUrl = 'https://quorvel.dev/docs/getting_started';
+const gettingStartedUrl = 'https://quorvel.dev/docs/getting_started';
 
 export function ProjectNotFoundMessage() {
   return (
