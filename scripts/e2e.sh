@@ -4,6 +4,8 @@
 # automation mode, and stops everything in order on the way out: the tests
 # delete their sessions (which closes the app), then the driver's process
 # group, then Xvfb. Every step is bounded in time.
+# With arguments, runs that command (from ui/) in the same environment instead
+# of the suite, for measurements: scripts/e2e.sh node e2e/measure-memory.mjs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -43,7 +45,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # No session bus, accessibility bus or settings daemon may be started (they
 # would outlive the run); the app's settings file goes to a scratch folder.
 export NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
-export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
+export XDG_CONFIG_HOME="$work/config"
 
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 setsid WebKitWebDriver --host=127.0.0.1 --port="$port" >"$work/driver.log" 2>&1 &
@@ -52,8 +54,9 @@ wait_for 15 WebKitWebDriver bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" || { cat 
 
 mkdir -p build/screenshots
 status=0
+(($#)) || set -- npx vitest run --config e2e/vitest.config.ts
 (cd ui && QUORVEL_BINARY="$root/build/quorvel" QUORVEL_DRIVER_PORT="$port" QUORVEL_SCREENSHOTS="$root/build/screenshots" \
-  timeout --kill-after=10 "${QUORVEL_E2E_SECONDS:-600}" npx vitest run --config e2e/vitest.config.ts) || status=$?
+  timeout --kill-after=10 "${QUORVEL_E2E_SECONDS:-600}" "$@") || status=$?
 if ((status != 0)); then
   echo "e2e: failed (status $status); WebKitWebDriver's log:" >&2
   tail -n 40 "$work/driver.log" >&2
