@@ -54,7 +54,10 @@ wait_for 15 WebKitWebDriver bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" || { cat 
 
 mkdir -p build/screenshots
 status=0
-(($#)) || set -- npx vitest run --config e2e/vitest.config.ts
+if ((!$#)); then
+  (cd ui && npx tsc -p e2e)
+  set -- npx vitest run --config e2e/vitest.config.ts
+fi
 (cd ui && QUORVEL_BINARY="$root/build/quorvel" QUORVEL_DRIVER_PORT="$port" QUORVEL_SCREENSHOTS="$root/build/screenshots" \
   timeout --kill-after=10 "${QUORVEL_E2E_SECONDS:-600}" "$@") || status=$?
 if ((status != 0)); then
