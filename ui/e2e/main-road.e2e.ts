@@ -101,31 +101,31 @@ describe('the application window', () => {
     expect(existsSync(join(project, 'docs', 'never.md'))).toBe(false);
   });
 
-  it('a folder without a project shows its error screen, and "Go back" returns home', async () => {
-    await openFolder(browser, noProject);
-    await waitForTexts(
-      browser,
-      'Opps! Could not find a Quorvel project.',
-      "This directory doesn't contain a quorvel.json config file.",
-      'Please setup a Quorvel project using the getting started guide.',
-      'Go back',
-    );
-    await screenshot(browser, '05-no-project');
-    await clickButton(browser, 'Go back');
-    await waitForTexts(browser, 'Reliable code walkthroughs for your team');
-    expect(await currentPath(browser)).toBe('/');
-  });
-
-  it('a missing guides directory shows its error screen, and "Go back" returns home', async () => {
-    await openFolder(browser, noGuides);
-    await waitForTexts(
-      browser,
-      "Opps! Directory doesn't exist.",
-      "This directory configured in quorvel.json config file doesn't exist.",
-      'Please create the directory and try again.',
-      'Go back',
-    );
-    await screenshot(browser, '06-guides-folder-missing');
+  it.each([
+    {
+      screen: 'a folder without a project',
+      folder: () => noProject,
+      texts: [
+        'Opps! Could not find a Quorvel project.',
+        "This directory doesn't contain a quorvel.json config file.",
+        'Please setup a Quorvel project using the getting started guide.',
+      ],
+      shot: '05-no-project',
+    },
+    {
+      screen: 'a missing guides directory',
+      folder: () => noGuides,
+      texts: [
+        "Opps! Directory doesn't exist.",
+        "This directory configured in quorvel.json config file doesn't exist.",
+        'Please create the directory and try again.',
+      ],
+      shot: '06-guides-folder-missing',
+    },
+  ])('$screen shows its error screen, and "Go back" returns home', async ({ folder, texts, shot }) => {
+    await openFolder(browser, folder());
+    await waitForTexts(browser, ...texts, 'Go back');
+    await screenshot(browser, shot);
     await clickButton(browser, 'Go back');
     await waitForTexts(browser, 'Reliable code walkthroughs for your team');
     expect(await currentPath(browser)).toBe('/');
@@ -161,6 +161,15 @@ describe('the application window', () => {
     await browser.pause(300);
     expect((await pageText(browser)).trim()).toBe('');
     expect(await currentPath(browser)).toBe('/nothing-here');
+    // The frame's own background (gray 2) fills the window.
+    const background = await browser.execute(() => {
+      for (let at = document.elementFromPoint(800, 550); at; at = at.parentElement) {
+        const color = getComputedStyle(at).backgroundColor;
+        if (color !== 'rgba(0, 0, 0, 0)' && color !== 'transparent') return color;
+      }
+      return 'none';
+    });
+    expect(background).toBe('rgb(24, 25, 23)');
     await screenshot(browser, '08-no-route');
   });
 });

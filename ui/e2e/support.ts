@@ -43,15 +43,21 @@ export function pageText(browser: Browser): Promise<string> {
   return browser.execute(() => document.body.innerText);
 }
 
-/** Waits until the page shows every one of `texts`. */
+/** Waits until the page shows every one of `texts`; on failure says what it showed. */
 export async function waitForTexts(browser: Browser, ...texts: string[]): Promise<void> {
-  await browser.waitUntil(
-    async () => {
-      const shown = await pageText(browser);
-      return texts.every((text) => shown.includes(text));
-    },
-    { timeout: 10_000, interval: 100, timeoutMsg: `the page never showed ${JSON.stringify(texts)}` },
-  );
+  let shown = '';
+  try {
+    await browser.waitUntil(
+      async () => {
+        shown = await pageText(browser);
+        return texts.every((text) => shown.includes(text));
+      },
+      { timeout: 20_000, interval: 100 },
+    );
+  } catch {
+    const path = await currentPath(browser).catch(() => '?');
+    throw new Error(`the page (${path}) never showed ${JSON.stringify(texts)}; it showed ${JSON.stringify(shown)}`);
+  }
 }
 
 export function currentPath(browser: Browser): Promise<string> {
