@@ -4,8 +4,8 @@
 # automation mode, and stops everything in order on the way out: the tests
 # delete their sessions (which closes the app), then the driver's process
 # group, then Xvfb. Every step is bounded in time.
-# With arguments, runs that command (from ui/) in the same environment instead
-# of the suite, for measurements: scripts/e2e.sh node e2e/measure-memory.mjs
+# QUORVEL_MEASURE=1 runs the measurements (ui/e2e/*.measure.ts) instead; with
+# arguments, runs that command (from ui/) in the same environment.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD

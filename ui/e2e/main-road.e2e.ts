@@ -46,6 +46,7 @@ describe('the application window', () => {
     await openPage(browser, '/');
     await waitForTexts(browser, 'Quorvel', 'Reliable code walkthroughs for your team', 'Open a folder', 'Version 0.2.10');
     expect(await browser.getTitle()).toBe('Quorvel');
+    expect(await browser.execute(() => [window.innerWidth, window.innerHeight])).toEqual([1600, 1100]);
     await screenshot(browser, '01-home');
   });
 

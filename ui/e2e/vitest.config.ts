@@ -1,11 +1,12 @@
 // End-to-end suite: the real build/quorvel driven through WebKitWebDriver.
-// scripts/e2e.sh starts Xvfb and the driver and passes their addresses.
+// scripts/e2e.sh starts Xvfb and the driver and passes their addresses. With
+// QUORVEL_MEASURE set, the measurements (*.measure.ts) run instead.
 import { defineConfig } from 'vitest/config';
 
 export default defineConfig({
   test: {
     root: __dirname,
-    include: ['**/*.e2e.ts'],
+    include: [process.env.QUORVEL_MEASURE ? '**/*.measure.ts' : '**/*.e2e.ts'],
     environment: 'node',
     fileParallelism: false,
     testTimeout: 60_000,
