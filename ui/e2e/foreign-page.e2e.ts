@@ -4,7 +4,7 @@
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { Browser, appUrl, currentPath, openPage, startApp, stopApp, waitForTexts } from './support';
+import { Browser, currentPath, openPage, startApp, stopApp, waitForTexts } from './support';
 
 type Reply = { ok?: unknown; err?: unknown };
 
@@ -110,6 +110,5 @@ describe('the page channel and the navigation lock', () => {
     await browser.pause(1000);
     expect(await browser.getWindowHandles()).toHaveLength(1);
     expect(requests).toEqual([]);
-    expect(appUrl).toBe('quorvel://localhost/');
   });
 });

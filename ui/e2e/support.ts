@@ -112,6 +112,9 @@ export async function screenshot(browser: Browser, name: string): Promise<void> 
   const folder = process.env.QUORVEL_SCREENSHOTS;
   if (!folder) return;
   mkdirSync(folder, { recursive: true });
+  // Let the page paint what it shows now before the capture.
+  await browser.executeAsync((done: () => void) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+  await browser.pause(200);
   await browser.saveScreenshot(join(folder, `${name}.png`));
 }
 

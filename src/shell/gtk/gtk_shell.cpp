@@ -126,7 +126,9 @@ void on_window_destroyed(GtkWidget* window, gpointer data) {
 // unrealised so an automation session can take it before it loads.
 WebKitWebView* create_window(Shell* shell, bool automated) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitSettings* settings = webkit_settings_new_with_settings("enable-developer-extras", FALSE,
+  // The web inspector only in a development build (one that loads a dev server).
+  const gboolean developing = !shell->config.dev_server_url.empty();
+  WebKitSettings* settings = webkit_settings_new_with_settings("enable-developer-extras", developing,
                                                                "javascript-can-open-windows-automatically", FALSE,
                                                                "enable-back-forward-navigation-gestures", FALSE, nullptr);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell->context,
