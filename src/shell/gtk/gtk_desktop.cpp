@@ -73,7 +73,7 @@ GtkWidget* message_dialog(GtkWindow* parent, const MessageOptions& options, GtkM
   GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type, buttons, "%s",
                                              options.title ? options.title->c_str() : options.message.c_str());
   if (options.title) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", options.message.c_str());
-  if (options.title) gtk_window_set_title(GTK_WINDOW(dialog), options.title->c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), options.title ? options.title->c_str() : g_get_application_name());
   return dialog;
 }
 

@@ -171,8 +171,10 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }  // namespace
 
 std::optional<std::string> run(const Config& config, const commands::Router& router, const AssetTable& assets) {
-  g_set_prgname(config.name.c_str());
-  g_set_application_name(config.title.c_str());
+  // The identifier names the program to the desktop (WM_CLASS); the name is
+  // what dialogs without a title of their own show.
+  g_set_prgname(config.identifier.c_str());
+  g_set_application_name(config.name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     gchar* program = g_file_read_link("/proc/self/exe", nullptr);
     std::string text = std::string("cannot open a display. The window needs a graphical session (DISPLAY or "
