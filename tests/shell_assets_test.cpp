@@ -59,6 +59,7 @@ TEST(AssetTable, StoresEveryFileCompressed) {
   std::size_t raw = 0;
   for (const auto& asset : assets) raw += fixture_bytes(asset.path).size();
   EXPECT_EQ(table.raw_size(), raw);
+  EXPECT_LT(table.compressed_size(), table.raw_size());
   // The repetitive script shrinks well below its size.
   const auto script = std::find_if(assets.begin(), assets.end(),
                                    [](const EmbeddedAsset& a) { return std::string_view(a.path) == "assets/main.js"; });
