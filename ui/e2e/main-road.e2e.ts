@@ -91,6 +91,23 @@ describe('the application window', () => {
     await screenshot(browser, '04-guide-created');
   });
 
+  it('a guide row opens the guide page, whose "Docs" link returns to the list', async () => {
+    const unusual = fixtures.folder('café', { 'quorvel.json': projectConfig, 'docs/文档.md': '# 文档\n' });
+    await openFolder(browser, unusual);
+    await waitForTexts(browser, '文档.md');
+    await browser.$('//*[normalize-space(text())="文档.md"]').click();
+    await browser.waitUntil(async () => /^\/write\/[^/]+\/[^/]+$/.test(await currentPath(browser)), {
+      timeout: 10_000,
+      timeoutMsg: 'the row did not lead to /write/:path/:name',
+    });
+    const docs = browser.$('//a[normalize-space(.)="Docs"]');
+    await docs.waitForClickable({ timeout: 20_000 });
+    await screenshot(browser, '09-guide-page');
+    await docs.click();
+    await waitForTexts(browser, 'All docs', '文档.md');
+    expect(await currentPath(browser)).toBe('/docs');
+  });
+
   it('"Cancel" closes the create dialog without creating anything', async () => {
     await openFolder(browser, project);
     await waitForTexts(browser, 'intro.md');
