@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the back end (and, once present, the user interface embedded in it)
-# into build/. Extra arguments go to CMake's configure step.
+# Builds everything into build/: the back end, the user interface (npm run
+# build in ui/, run by CMake) compressed into build/quorvel, the headless
+# runner, tests and benchmarks. Extra arguments go to CMake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs every test: the back-end suites, the
-# same suites under AddressSanitizer and UndefinedBehaviorSanitizer, and a
-# short bounded run of each fuzz target.
+# same suites under AddressSanitizer and UndefinedBehaviorSanitizer, a short
+# bounded run of each fuzz target, the UI's unit tests, and the end-to-end
+# suite that drives the real window (scripts/e2e.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -13,13 +14,14 @@ echo "== back-end tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== back-end tests under sanitizers"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON -DQUORVEL_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON -DQUORVEL_BENCH=OFF \
+  -DQUORVEL_WINDOW=OFF >/dev/null
 cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== fuzz targets"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_FUZZ=ON \
-  -DQUORVEL_BENCH=OFF -DQUORVEL_TESTS=OFF >/dev/null
+  -DQUORVEL_BENCH=OFF -DQUORVEL_TESTS=OFF -DQUORVEL_WINDOW=OFF >/dev/null
 cmake --build build-fuzz
 for target in build-fuzz/fuzz/fuzz_*; do
   [[ -x "$target" ]] || continue
@@ -32,3 +34,8 @@ for target in build-fuzz/fuzz/fuzz_*; do
     { tail -n 60 "build-fuzz/$name.log"; exit 1; }
 done
 
+echo "== UI unit tests"
+(cd ui && npx vitest run)
+
+echo "== end-to-end tests (Xvfb, WebKitWebDriver, build/quorvel)"
+scripts/e2e.sh

@@ -1,0 +1,218 @@
+// shell::run for GTK 3 + WebKitGTK 4.1: the window and its web view, the
+// app's URI scheme serving the stored user interface, the navigation lock,
+// the "quorvel" script message handler, and WebDriver automation sessions.
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/gtk/gtk_desktop.h"
+#include "shell/policy.h"
+#include "shell/shell.h"
+
+namespace quorvel::shell {
+namespace {
+
+constexpr const char* kHandlerName = "quorvel";
+
+struct Shell {
+  const Config& config;
+  const AssetTable& assets;
+  gtk::GtkDesktop desktop;
+  Bridge bridge;
+  std::vector<std::string> origins;  // pages that may use the channel
+  std::string home_uri;
+  WebKitWebContext* context = nullptr;
+  int windows = 0;
+
+  Shell(const Config& c, const commands::Router& router, const AssetTable& a)
+      : config(c), assets(a), bridge(router, desktop, c.name, c.version) {}
+};
+
+void finish_not_found(WebKitURISchemeRequest* request) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+// Serves quorvel://localhost/<path> from the stored assets.
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!uri_has_origin(uri, std::span<const std::string>(&shell->origins.front(), 1))) return finish_not_found(request);
+  auto asset = shell->assets.find(webkit_uri_scheme_request_get_path(request));
+  if (!asset) return finish_not_found(request);
+
+  auto* content = new std::string(std::move(asset->content));
+  GBytes* bytes = g_bytes_new_with_free_func(content->data(), content->size(),
+                                             [](gpointer owned) { delete static_cast<std::string*>(owned); }, content);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  const std::string mime(asset->mime_type);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", mime.c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", std::string(content_security_policy()).c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  soup_message_headers_append(headers, "Cache-Control",
+                              asset->path.starts_with("assets/") ? "max-age=31536000, immutable" : "no-cache");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// The navigation lock: the view only ever shows the app's own pages. Links to
+// the web that the user clicks (or that want a new window) go to the system
+// browser when the link pattern allows them; everything else is refused.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* shell = static_cast<Shell*>(data);
+  auto* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (uri_has_origin(uri, shell->origins) || uri == "about:blank")) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  const bool wants_outside = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
+                             webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  if (wants_outside && webkit_navigation_action_is_user_gesture(action) && link_allowed(uri)) {
+    shell->desktop.open_link(uri);
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+// One page message: checked against the view's address, then handed to the
+// bridge, whose reply goes back to the waiting page promise.
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+  auto* view = WEBKIT_WEB_VIEW(data);
+  auto* shell = static_cast<Shell*>(g_object_get_data(G_OBJECT(view), "quorvel-shell"));
+  JSCContext* js = jsc_value_get_context(message);
+  auto pending = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply),
+                                                           webkit_script_message_reply_unref);
+  auto js_context = std::shared_ptr<JSCContext>(JSC_CONTEXT(g_object_ref(js)), g_object_unref);
+  auto answer = [pending, js_context](const std::string& envelope) {
+    JSCValue* value = jsc_value_new_from_json(js_context.get(), envelope.c_str());
+    webkit_script_message_reply_return_value(pending.get(), value);
+    g_object_unref(value);
+  };
+
+  const char* page = webkit_web_view_get_uri(view);
+  if (!page || !uri_has_origin(page, shell->origins)) {
+    answer(R"({"err":"this page may not call the application"})");
+    return TRUE;
+  }
+  char* text = jsc_value_to_json(message, 0);
+  shell->bridge.handle(text ? text : "null", answer);
+  g_free(text);
+  return TRUE;
+}
+
+void on_window_destroyed(GtkWidget* window, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (shell->desktop.parent() == GTK_WINDOW(window)) shell->desktop.set_parent(nullptr);
+  if (--shell->windows == 0) gtk_main_quit();
+}
+
+// A window with a fresh web view on the shared context; the view is returned
+// unrealised so an automation session can take it before it loads.
+WebKitWebView* create_window(Shell* shell, bool automated) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  // The web inspector only in a development build (one that loads a dev server).
+  const gboolean developing = !shell->config.dev_server_url.empty();
+  WebKitSettings* settings = webkit_settings_new_with_settings("enable-developer-extras", developing,
+                                                               "javascript-can-open-windows-automatically", FALSE,
+                                                               "enable-back-forward-navigation-gestures", FALSE, nullptr);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell->context,
+                                            "user-content-manager", content, "settings", settings,
+                                            "is-controlled-by-automation", automated, nullptr));
+  g_object_unref(settings);
+  g_object_set_data(G_OBJECT(view), "quorvel-shell", shell);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, nullptr);
+  g_signal_connect_object(content, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
+                          G_CALLBACK(on_script_message), view, GConnectFlags(0));
+  g_object_unref(content);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), shell);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), shell->config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), shell->config.width, shell->config.height);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), shell);
+  // The page may not close its window; a WebDriver session may.
+  if (automated) g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+  ++shell->windows;
+  shell->desktop.set_parent(GTK_WINDOW(window));
+  gtk_widget_show_all(window);
+  return view;
+}
+
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+  return create_window(static_cast<Shell*>(data), true);
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, shell->config.name.c_str());
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), shell);
+}
+
+}  // namespace
+
+std::optional<std::string> run(const Config& config, const commands::Router& router, const AssetTable& assets) {
+  // The identifier names the program to the desktop (WM_CLASS); the name is
+  // what dialogs without a title of their own show.
+  g_set_prgname(config.identifier.c_str());
+  g_set_application_name(config.name.c_str());
+  if (!gtk_init_check(nullptr, nullptr)) {
+    gchar* program = g_file_read_link("/proc/self/exe", nullptr);
+    std::string text = std::string("cannot open a display. The window needs a graphical session (DISPLAY or "
+                                   "WAYLAND_DISPLAY); without one, run it under a virtual X server: xvfb-run -a ") +
+                       (program ? program : "quorvel");
+    g_free(program);
+    return text;
+  }
+
+  Shell shell(config, router, assets);
+  shell.origins.push_back(std::string(kAppOrigin));
+  shell.home_uri = std::string(kAppOrigin) + "/";
+  if (!config.dev_server_url.empty()) {
+    const auto& url = config.dev_server_url;
+    shell.origins.push_back(url.ends_with('/') ? url.substr(0, url.size() - 1) : url);
+    shell.home_uri = url;
+  }
+
+  // Ephemeral: the web view keeps no cache, cookies or storage on disk.
+  shell.context = webkit_web_context_new_ephemeral();
+  webkit_web_context_register_uri_scheme(shell.context, std::string(kAppScheme).c_str(), on_scheme_request, &shell,
+                                         nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(shell.context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kAppScheme).c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kAppScheme).c_str());
+
+  if (config.on_setup && !config.on_setup()) return std::string("the start-up hook failed");
+
+  if (config.automation) {
+    webkit_web_context_set_automation_allowed(shell.context, TRUE);
+    g_signal_connect(shell.context, "automation-started", G_CALLBACK(on_automation_started), &shell);
+  } else {
+    webkit_web_view_load_uri(create_window(&shell, false), shell.home_uri.c_str());
+  }
+  gtk_main();
+
+  g_object_unref(shell.context);
+  return std::nullopt;
+}
+
+}  // namespace quorvel::shell

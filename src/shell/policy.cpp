@@ -1,0 +1,60 @@
+// The page address check, the link pattern and the Content-Security-Policy.
+
+#include "shell/policy.h"
+
+#include <array>
+#include <cctype>
+
+namespace quorvel::shell {
+namespace {
+
+constexpr std::array<std::string_view, 4> kLinkPrefixes = {"mailto:", "tel:", "http://", "https://"};
+
+bool is_word_byte(unsigned char c) { return c >= 0x80 || std::isalnum(c) || c == '_'; }
+
+// Bytes of the UTF-8 character that starts at `text[at]` (1 for a stray byte).
+std::size_t character_length(std::string_view text, std::size_t at) {
+  std::size_t length = 1;
+  while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80) ++length;
+  return static_cast<unsigned char>(text[at]) >= 0xC0 ? length : 1;
+}
+
+}  // namespace
+
+bool uri_has_origin(std::string_view uri, std::span<const std::string> origins) {
+  for (const auto& origin : origins) {
+    if (!uri.starts_with(origin)) continue;
+    const auto rest = uri.substr(origin.size());
+    if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#') return true;
+  }
+  return false;
+}
+
+bool link_allowed(std::string_view link) {
+  for (const auto prefix : kLinkPrefixes) {
+    if (!link.starts_with(prefix)) continue;
+    // \w+ then .+ : one word character, then at least one character that is
+    // not a line feed (the word run can always give back all but its first).
+    const std::size_t first = prefix.size();
+    if (first >= link.size() || !is_word_byte(static_cast<unsigned char>(link[first]))) return false;
+    const std::size_t second = first + character_length(link, first);
+    return second < link.size() && link[second] != '\n';
+  }
+  return false;
+}
+
+std::string_view content_security_policy() {
+  return "default-src 'none'; "
+         "script-src 'self'; "
+         "worker-src 'self' blob:; "
+         "style-src 'self' 'unsafe-inline'; "
+         "img-src 'self' data: blob:; "
+         "font-src 'self' data:; "
+         "connect-src 'self' https://docs.google.com; "
+         "form-action https://docs.google.com; "
+         "frame-src 'none'; "
+         "object-src 'none'; "
+         "base-uri 'none'";
+}
+
+}  // namespace quorvel::shell

@@ -1,0 +1,42 @@
+// The application shell: the one window with its web view, the stored user
+// interface, and the channel between the page and the back end. This header is
+// the platform-neutral contract; a desktop layer (src/shell/gtk/ on Linux)
+// implements `run` and the `Desktop` services, and nothing else knows GTK.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "commands/router.h"
+#include "shell/assets.h"
+
+namespace quorvel::shell {
+
+// Everything the program hands to the shell; carried in the program, never
+// read from a file or the environment.
+struct Config {
+  std::string name;        // reported to the page ("app_name") and used in dialogs
+  std::string version;     // reported to the page ("app_version")
+  std::string identifier;  // reverse-domain application identifier
+  std::string title;       // the window's title
+  int width = 0;           // the window's inner size, logical pixels
+  int height = 0;
+  // Empty: the page comes from `assets` under the app's own scheme. Otherwise
+  // the address of a development server (with its trailing "/") whose pages
+  // are loaded instead and may use the channel.
+  std::string dev_server_url;
+  // Started by WebKitWebDriver: allow automation and open windows only when a
+  // WebDriver session asks for them.
+  bool automation = false;
+  // Runs once after the shell is set up and before the window opens; a false
+  // result ends the start with a failure. Long work (an update check) must be
+  // started in the background from here, never run inline.
+  std::function<bool()> on_setup;
+};
+
+// Runs the shell until its last window closes. Returns an error text when the
+// shell cannot start (no display, for example); nothing when it ran.
+std::optional<std::string> run(const Config& config, const commands::Router& router, const AssetTable& assets);
+
+}  // namespace quorvel::shell

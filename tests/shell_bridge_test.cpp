@@ -1,0 +1,166 @@
+// The page channel without a window: message shapes, commands through the
+// router (worker commands answered from the main loop), and the shell
+// services with their arguments, against a recording desktop.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "shell/bridge.h"
+
+namespace quorvel::shell {
+namespace {
+
+using Json = nlohmann::json;
+
+class FakeDesktop final : public Desktop {
+ public:
+  void show_open_dialog(const OpenDialogOptions& options, Done done) override {
+    opened.push_back(options);
+    done(open_result);
+  }
+  void show_save_dialog(const SaveDialogOptions& options, Done done) override {
+    saved.push_back(options);
+    done(Json(nullptr));
+  }
+  void show_message(const MessageOptions& options, Done done) override {
+    messages.push_back(options);
+    done(Json(nullptr));
+  }
+  void show_question(const MessageOptions& options, QuestionButtons buttons, Done done) override {
+    messages.push_back(options);
+    done(Json(buttons == QuestionButtons::YesNo));
+  }
+  std::optional<std::string> open_link(const std::string& link) override {
+    links.push_back(link);
+    return std::nullopt;
+  }
+  void post_to_main(std::function<void()> task) override {
+    std::lock_guard lock(mutex);
+    main_tasks.push_back(std::move(task));
+  }
+
+  // Runs the tasks handed to the main loop, waiting up to a few seconds for one.
+  void run_main_tasks() {
+    for (int i = 0; i < 500; ++i) {
+      {
+        std::lock_guard lock(mutex);
+        if (!main_tasks.empty()) {
+          auto task = std::move(main_tasks.front());
+          main_tasks.pop_front();
+          task();
+          return;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  Json open_result = Json::array({"/home/me/app"});
+  std::vector<OpenDialogOptions> opened;
+  std::vector<SaveDialogOptions> saved;
+  std::vector<MessageOptions> messages;
+  std::vector<std::string> links;
+  std::mutex mutex;
+  std::deque<std::function<void()>> main_tasks;
+};
+
+class BridgeTest : public ::testing::Test {
+ protected:
+  // The reply to `message`, which must come before handle() returns.
+  Json reply_to(const std::string& message) {
+    std::optional<std::string> reply;
+    bridge.handle(message, [&](const std::string& envelope) {
+      EXPECT_FALSE(reply) << "second reply to " << message;
+      reply = envelope;
+    });
+    EXPECT_TRUE(reply) << "no reply to " << message;
+    return reply ? Json::parse(*reply) : Json();
+  }
+
+  app::GuidesApp app;
+  commands::Router router{app};
+  FakeDesktop desktop;
+  Bridge bridge{router, desktop, "quorvel", "0.2.10"};
+};
+
+TEST_F(BridgeTest, RefusesMessagesOfTheWrongShapeAndUnknownServices) {
+  for (const char* message : {"not json", "[1]", "null", "{}", R"({"cmd": 3})", R"({"service": null})",
+                              R"({"service": "window_close"})", R"({"service": "hide"})",
+                              R"({"service": "shell_execute", "args": {"program": "sh"}})",
+                              R"({"service": "app_name", "args": [1]})"}) {
+    const auto reply = reply_to(message);
+    EXPECT_TRUE(reply.contains("err") && reply["err"].is_string()) << message << " → " << reply;
+  }
+}
+
+TEST_F(BridgeTest, RoutesCommandsAndAnswersTheRoutersValues) {
+  EXPECT_EQ(reply_to(R"({"cmd": "get_documents"})"), Json::parse(R"({"ok": null})"));
+  EXPECT_EQ(reply_to(R"({"cmd": "create_guide", "args": {"name": "x"}})"), Json::parse(R"({"ok": null})"));
+  EXPECT_EQ(reply_to(R"({"cmd": "Open_Project", "args": {}})"), Json::parse(R"({"err": "command Open_Project not found"})"));
+  EXPECT_EQ(reply_to(R"({"cmd": "open_project", "args": {"path": "/nowhere/at/all"}})"),
+            Json::parse(R"({"err": "NoProjectFound"})"));
+}
+
+TEST_F(BridgeTest, AnswersWorkerCommandsFromTheMainLoop) {
+  std::optional<std::string> reply;
+  bridge.handle(R"({"cmd": "get_files"})", [&](const std::string& envelope) { reply = envelope; });
+  EXPECT_FALSE(reply);
+  desktop.run_main_tasks();
+  ASSERT_TRUE(reply);
+  EXPECT_TRUE(Json::parse(*reply)["err"].is_string());
+}
+
+TEST_F(BridgeTest, ReportsTheApplicationsNameAndVersion) {
+  EXPECT_EQ(reply_to(R"({"service": "app_name"})"), Json::parse(R"({"ok": "quorvel"})"));
+  EXPECT_EQ(reply_to(R"({"service": "app_version", "args": null})"), Json::parse(R"({"ok": "0.2.10"})"));
+}
+
+TEST_F(BridgeTest, PassesDialogOptionsAndAnswersTheDialogsResult) {
+  EXPECT_EQ(reply_to(R"({"service": "dialog_open", "args": {"directory": true, "multiple": true, "defaultPath": "/tmp"}})"),
+            Json::parse(R"({"ok": ["/home/me/app"]})"));
+  ASSERT_EQ(desktop.opened.size(), 1u);
+  EXPECT_TRUE(desktop.opened[0].directory);
+  EXPECT_TRUE(desktop.opened[0].multiple);
+  EXPECT_EQ(desktop.opened[0].default_path, "/tmp");
+  EXPECT_FALSE(desktop.opened[0].title);
+
+  desktop.open_result = nullptr;
+  EXPECT_EQ(reply_to(R"({"service": "dialog_open"})"), Json::parse(R"({"ok": null})"));
+  EXPECT_FALSE(desktop.opened[1].directory);
+
+  EXPECT_EQ(reply_to(R"({"service": "dialog_save", "args": {"title": "Save"}})"), Json::parse(R"({"ok": null})"));
+  EXPECT_EQ(reply_to(R"({"service": "dialog_ask", "args": {"message": "Sure?"}})"), Json::parse(R"({"ok": true})"));
+  EXPECT_EQ(reply_to(R"({"service": "dialog_confirm", "args": {"message": "Sure?"}})"), Json::parse(R"({"ok": false})"));
+  EXPECT_EQ(reply_to(R"({"service": "dialog_message", "args": {"title": "T", "message": "M", "kind": "error"}})"),
+            Json::parse(R"({"ok": null})"));
+  ASSERT_EQ(desktop.messages.size(), 3u);
+  EXPECT_EQ(desktop.messages[2].kind, MessageKind::Error);
+  EXPECT_EQ(desktop.messages[2].title, "T");
+}
+
+TEST_F(BridgeTest, ShowsNoDialogWhenAnArgumentIsWrong) {
+  for (const char* message : {R"({"service": "dialog_open", "args": {"directory": "yes"}})",
+                              R"({"service": "dialog_save", "args": {"defaultPath": 3}})",
+                              R"({"service": "dialog_message", "args": {"title": "no message"}})",
+                              R"({"service": "dialog_ask", "args": {"message": ["x"]}})"}) {
+    EXPECT_TRUE(reply_to(message)["err"].is_string()) << message;
+  }
+  EXPECT_TRUE(desktop.opened.empty());
+  EXPECT_TRUE(desktop.saved.empty());
+  EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(BridgeTest, OpensOnlyLinksThatMatchThePattern) {
+  EXPECT_EQ(reply_to(R"({"service": "open_link", "args": {"url": "https://example.com/docs"}})"),
+            Json::parse(R"({"ok": null})"));
+  EXPECT_TRUE(reply_to(R"({"service": "open_link", "args": {"url": "ftp://example.com"}})")["err"].is_string());
+  EXPECT_TRUE(reply_to(R"({"service": "open_link", "args": {}})")["err"].is_string());
+  EXPECT_EQ(desktop.links, std::vector<std::string>{"https://example.com/docs"});
+}
+
+}  // namespace
+}  // namespace quorvel::shell

@@ -1,0 +1,144 @@
+// Shared pieces of the end-to-end tests: one WebDriver session on the real
+// application, page helpers that wait on what the page shows, project
+// fixtures on disk, and screenshots for reviewers.
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { remote } from 'webdriverio';
+
+export const appUrl = 'quorvel://localhost/';
+export type Browser = WebdriverIO.Browser;
+
+function required(name: string): string {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set: run the suite through scripts/e2e.sh`);
+  return value;
+}
+
+/** Starts the application under WebKitWebDriver (it passes --automation). */
+export async function startApp(): Promise<Browser> {
+  const browser = await remote({
+    hostname: '127.0.0.1',
+    port: Number(required('QUORVEL_DRIVER_PORT')),
+    path: '/',
+    logLevel: 'warn',
+    connectionRetryTimeout: 30_000,
+    connectionRetryCount: 1,
+    capabilities: {
+      browserName: 'quorvel',
+      'wdio:enforceWebDriverClassic': true,
+      'webkitgtk:browserOptions': { binary: required('QUORVEL_BINARY'), args: ['--automation'] },
+    } as WebdriverIO.Capabilities,
+  });
+  await browser.setTimeout({ pageLoad: 15_000, script: 15_000 });
+  return browser;
+}
+
+/** Ends the session; the application quits with its last window. */
+export async function stopApp(browser: Browser | undefined): Promise<void> {
+  if (browser) await browser.deleteSession();
+}
+
+export function pageText(browser: Browser): Promise<string> {
+  return browser.execute(() => document.body.innerText);
+}
+
+/** Waits until the page shows every one of `texts`; on failure says what it showed. */
+export async function waitForTexts(browser: Browser, ...texts: string[]): Promise<void> {
+  let shown = '';
+  try {
+    await browser.waitUntil(
+      async () => {
+        shown = await pageText(browser);
+        return texts.every((text) => shown.includes(text));
+      },
+      { timeout: 20_000, interval: 100 },
+    );
+  } catch {
+    const path = await currentPath(browser).catch(() => '?');
+    throw new Error(`the page (${path}) never showed ${JSON.stringify(texts)}; it showed ${JSON.stringify(shown)}`);
+  }
+}
+
+export function currentPath(browser: Browser): Promise<string> {
+  return browser.execute(() => window.location.pathname);
+}
+
+/** Opens the app at `path` (a full page load: stores start empty). */
+export async function openPage(browser: Browser, path: string): Promise<void> {
+  await browser.url(new URL(path, appUrl).href);
+}
+
+/** The button whose visible text is `label`. */
+export function button(browser: Browser, label: string) {
+  return browser.$(`//button[normalize-space(.)=${JSON.stringify(label)}]`);
+}
+
+export async function clickButton(browser: Browser, label: string): Promise<void> {
+  const target = button(browser, label);
+  await target.waitForClickable({ timeout: 10_000 });
+  await target.click();
+}
+
+/**
+ * Replaces the native folder dialog on the page side: the page's messages to
+ * the shell go through as before, except "dialog_open", which answers `chosen`.
+ * Lasts until the next page load.
+ */
+export async function replaceFolderDialog(browser: Browser, chosen: string[] | null): Promise<void> {
+  await browser.execute((answer) => {
+    type Handler = { postMessage(message: unknown): Promise<unknown> };
+    const handler = (window as unknown as { webkit: { messageHandlers: { quorvel: Handler } } }).webkit
+      .messageHandlers.quorvel;
+    const original = handler.postMessage.bind(handler);
+    handler.postMessage = (message: unknown) =>
+      (message as { service?: string })?.service === 'dialog_open' ? Promise.resolve({ ok: answer }) : original(message);
+  }, chosen);
+}
+
+/** From a fresh home screen, picks `folder` through "Open a folder". */
+export async function openFolder(browser: Browser, folder: string): Promise<void> {
+  await openPage(browser, '/');
+  await waitForTexts(browser, 'Open a folder');
+  await replaceFolderDialog(browser, [folder]);
+  await clickButton(browser, 'Open a folder');
+  await browser.waitUntil(async () => (await currentPath(browser)) === '/docs', {
+    timeout: 10_000,
+    timeoutMsg: '"Open a folder" did not lead to /docs',
+  });
+}
+
+export async function screenshot(browser: Browser, name: string): Promise<void> {
+  const folder = process.env.QUORVEL_SCREENSHOTS;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  // Let the page paint what it shows now before the capture.
+  await browser.executeAsync((done: () => void) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+  await browser.pause(200);
+  await browser.saveScreenshot(join(folder, `${name}.png`));
+}
+
+/** Project folders on disk, removed by `remove`. */
+export class Fixtures {
+  readonly root = mkdtempSync(join(tmpdir(), 'quorvel-e2e-'));
+
+  /** A folder holding `files` (relative path → content); a path ending in "/" is a folder. */
+  folder(name: string, files: Record<string, string>): string {
+    const folder = join(this.root, name);
+    mkdirSync(folder, { recursive: true });
+    for (const [path, content] of Object.entries(files)) {
+      if (path.endsWith('/')) mkdirSync(join(folder, path), { recursive: true });
+      else {
+        mkdirSync(join(folder, path, '..'), { recursive: true });
+        writeFileSync(join(folder, path), content);
+      }
+    }
+    return folder;
+  }
+
+  remove(): void {
+    rmSync(this.root, { recursive: true, force: true });
+  }
+}
+
+export const projectConfig = JSON.stringify({ directory: 'docs', exclude: [] });

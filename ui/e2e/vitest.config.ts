@@ -1,0 +1,16 @@
+// End-to-end suite: the real build/quorvel driven through WebKitWebDriver.
+// scripts/e2e.sh starts Xvfb and the driver and passes their addresses. With
+// QUORVEL_MEASURE set, the measurements (*.measure.ts) run instead.
+import { defineConfig } from 'vitest/config';
+
+export default defineConfig({
+  test: {
+    root: __dirname,
+    include: [process.env.QUORVEL_MEASURE ? '**/*.measure.ts' : '**/*.e2e.ts'],
+    environment: 'node',
+    fileParallelism: false,
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
+    teardownTimeout: 30_000,
+  },
+});

@@ -1,0 +1,42 @@
+// BackendClient: one method per back-end command. It holds no state; each
+// call sends one command with its argument object and resolves with the
+// reply or rejects with the command's failure value.
+import { invoke } from './transport';
+import type { CodeRange, CodeRanges, CodeSymbol, Document, FileNode } from './messages';
+
+export class BackendClient {
+  openProject(path: string): Promise<Document[]> {
+    return invoke('open_project', { path });
+  }
+
+  getFileContent(path: string): Promise<string | null> {
+    return invoke('get_file_content', { path });
+  }
+
+  getSymbolInLocation(filePath: string, row: number, column: number): Promise<CodeSymbol | null> {
+    return invoke('find_symbol_in_position', { filePath, row, column });
+  }
+
+  getLocationForId(filePath: string, id: string, version: string): Promise<CodeRange | null> {
+    return invoke('symbol_details_from_id', { filePath, id, version });
+  }
+
+  getFiles(): Promise<FileNode> {
+    return invoke('get_files');
+  }
+
+  saveFileContent(path: string, content: string): Promise<null> {
+    return invoke('save_file_content', { path, content });
+  }
+
+  createGuide(name: string): Promise<null> {
+    return invoke('create_guide', { name });
+  }
+
+  getSymbolsForFile(filePath: string): Promise<CodeRanges | null> {
+    return invoke('symbols_for_file', { filePath });
+  }
+}
+
+/** The one client the whole UI shares. */
+export const backendClient = new BackendClient();

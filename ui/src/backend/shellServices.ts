@@ -1,0 +1,15 @@
+// Typed access to the shell services the pages use: the folder picker and
+// the application's version.
+import { shell } from './transport';
+
+/** Asks for folders; resolves with the chosen paths, or null when cancelled. */
+export async function pickFolders(): Promise<string[] | null> {
+  const picked = await shell<string | string[] | null>('dialog_open', { directory: true, multiple: true });
+  if (picked === null) return null;
+  return typeof picked === 'string' ? [picked] : picked;
+}
+
+/** The application's version text. */
+export function getAppVersion(): Promise<string> {
+  return shell<string>('app_version');
+}

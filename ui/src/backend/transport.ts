@@ -1,0 +1,37 @@
+// The one way the page reaches the shell: a script message handler named
+// "quorvel" that answers every message with {ok: value} or {err: value}.
+// Commands carry {cmd, args}; shell services carry {service, args}.
+
+type Reply = { ok: unknown } | { err: unknown };
+
+interface MessageHandler {
+  postMessage(message: unknown): Promise<Reply>;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { quorvel?: MessageHandler } };
+  }
+}
+
+function channel(): MessageHandler {
+  const handler = window.webkit?.messageHandlers?.quorvel;
+  if (!handler) throw new Error('The application shell is not available');
+  return handler;
+}
+
+async function send(message: unknown): Promise<unknown> {
+  const reply = await channel().postMessage(message);
+  if ('err' in reply) throw reply.err;
+  return reply.ok;
+}
+
+/** Calls a back-end command; rejects with the command's failure value. */
+export function invoke<T>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+  return send(args === undefined ? { cmd } : { cmd, args }) as Promise<T>;
+}
+
+/** Calls a shell service (dialogs, links, application info). */
+export function shell<T>(service: string, args?: Record<string, unknown>): Promise<T> {
+  return send(args === undefined ? { service } : { service, args }) as Promise<T>;
+}

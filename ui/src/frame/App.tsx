@@ -1,0 +1,36 @@
+// The UI's frame, outermost first: the query cache, the dark amber/olive
+// theme, the root frame, and the routes. Each route is matched on its own, so
+// a path that matches none leaves the frame empty. The guide page loads lazily.
+import { lazy, Suspense, type ComponentType } from 'react';
+import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
+import { Theme } from '@radix-ui/themes';
+import { Route, Router } from 'wouter';
+import { HomeScreen } from '../pages/home/HomeScreen';
+import { GuideListPage } from '../pages/guides/GuideListPage';
+import { compileRoutePattern, routePatterns } from './routes';
+
+const GuidePage = lazy(() => import('../pages/guide/GuidePage'));
+
+const routeTable: { pattern: string; page: ComponentType }[] = [
+  { pattern: routePatterns.home, page: HomeScreen },
+  { pattern: routePatterns.docs, page: GuideListPage },
+  { pattern: routePatterns.guide, page: GuidePage },
+];
+
+export function App({ queryClient }: { queryClient: QueryClient }) {
+  return (
+    <QueryClientProvider client={queryClient}>
+      <Theme appearance="dark" accentColor="amber" grayColor="olive">
+        <div className="rootFrame">
+          <Router parser={compileRoutePattern}>
+            <Suspense fallback={null}>
+              {routeTable.map(({ pattern, page }) => (
+                <Route key={pattern} path={pattern} component={page} />
+              ))}
+            </Suspense>
+          </Router>
+        </div>
+      </Theme>
+    </QueryClientProvider>
+  );
+}

@@ -1,0 +1,198 @@
+// @vitest-environment happy-dom
+// The first pages through the whole frame, with the shell and the back end
+// replaced: which page each path shows, the home screen, the guide list with
+// its error and empty screens, creating a guide, and toasts.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { invoke, shell } from '../backend/transport';
+import { App } from '../frame/App';
+import { createQueryClient } from '../frame/queries';
+import { encodeRouteParam } from '../frame/routeParams';
+import { toastBus } from '../frame/toastBus';
+import { useProjectPathStore } from '../stores/projectPathStore';
+
+vi.mock('../backend/transport', () => ({ invoke: vi.fn(), shell: vi.fn() }));
+const invokeMock = vi.mocked(invoke);
+const shellMock = vi.mocked(shell);
+
+type Handler = (args?: Record<string, unknown>) => unknown;
+
+/** Answers commands and shell services from tables; unknown names fail. */
+function answer(commands: Record<string, Handler>, services: Record<string, Handler> = {}) {
+  const reply = (table: Record<string, Handler>) => async (name: string, args?: Record<string, unknown>) => {
+    if (!(name in table)) throw `command ${name} not found`;
+    return table[name](args);
+  };
+  invokeMock.mockImplementation(reply(commands) as typeof invoke);
+  shellMock.mockImplementation(reply({ app_version: () => '0.2.10', ...services }) as typeof shell);
+}
+
+function showApp(path: string) {
+  window.history.pushState(null, '', path);
+  return render(<App queryClient={createQueryClient()} />);
+}
+
+const commandCalls = (command: string) => invokeMock.mock.calls.filter(([name]) => name === command);
+const guides = [
+  { name: 'intro.md', path: '/home/me/café/docs/intro.md' },
+  { name: '文档.md', path: '/home/me/café/docs/文档.md' },
+];
+
+beforeEach(() => {
+  invokeMock.mockReset();
+  shellMock.mockReset();
+  useProjectPathStore.setState({ path: undefined });
+});
+afterEach(cleanup);
+
+describe('pages by path', () => {
+  it.each([
+    ['/', 'Reliable code walkthroughs for your team'],
+    ['/Docs', 'All docs'],
+    ['/docs/', 'All docs'],
+    ['/%64ocs', 'All docs'],
+  ])('%s shows its page', async (path, text) => {
+    useProjectPathStore.setState({ path: '/home/me/café' });
+    answer({ open_project: () => [] });
+    showApp(path);
+    expect(await screen.findByText(text)).toBeTruthy();
+  });
+
+  it.each(['/nothing-here', '/write/a/b/c'])('%s shows the empty frame', async (path) => {
+    const { container } = showApp(path);
+    await act(async () => {});
+    const frame = container.querySelector('.rootFrame')!;
+    expect(frame).toBeTruthy();
+    expect(frame.childElementCount).toBe(0);
+  });
+});
+
+describe('HomeScreen', () => {
+  it('shows the version the shell reports', async () => {
+    answer({});
+    showApp('/');
+    expect(screen.getByText('Quorvel')).toBeTruthy();
+    expect(await screen.findByText('Version 0.2.10')).toBeTruthy();
+    expect(shellMock.mock.calls.filter(([service]) => service === 'app_version')).toHaveLength(1);
+  });
+
+  it('opens the first of the chosen folders', async () => {
+    answer({ open_project: () => guides }, { dialog_open: () => ['/home/me/café', '/tmp/other'] });
+    showApp('/');
+    fireEvent.click(screen.getByText('Open a folder'));
+    expect(await screen.findByText('文档.md')).toBeTruthy();
+    expect(shellMock).toHaveBeenCalledWith('dialog_open', { directory: true, multiple: true });
+    expect(useProjectPathStore.getState().path).toBe('/home/me/café');
+    expect(commandCalls('open_project')).toEqual([['open_project', { path: '/home/me/café' }]]);
+    expect(window.location.pathname).toBe('/docs');
+  });
+
+  it('stays when the picker is cancelled', async () => {
+    answer({}, { dialog_open: () => null });
+    showApp('/');
+    fireEvent.click(screen.getByText('Open a folder'));
+    await act(async () => {});
+    expect(window.location.pathname).toBe('/');
+    expect(useProjectPathStore.getState().path).toBeUndefined();
+  });
+});
+
+describe('GuideListPage', () => {
+  beforeEach(() => useProjectPathStore.setState({ path: '/home/me/café' }));
+
+  it('goes home when no folder was chosen', async () => {
+    useProjectPathStore.setState({ path: undefined });
+    answer({ open_project: () => Promise.reject('NoProjectFound') });
+    showApp('/docs');
+    expect(await screen.findByText('Open a folder')).toBeTruthy();
+    expect(window.location.pathname).toBe('/');
+  });
+
+  it('opens a guide at a location that carries its path and name', async () => {
+    answer({ open_project: () => guides });
+    showApp('/docs');
+    fireEvent.click(await screen.findByText('文档.md'));
+    expect(window.location.pathname).toBe(
+      `/write/${encodeRouteParam('/home/me/café/docs/文档.md')}/${encodeRouteParam('文档.md')}`,
+    );
+    expect(await screen.findByRole('heading', { name: '文档.md' })).toBeTruthy();
+    expect(screen.getByText('/home/me/café/docs/文档.md')).toBeTruthy();
+  });
+
+  it.each([
+    ['NoProjectFound', 'Opps! Could not find a Quorvel project.'],
+    ['GuidesFolderNotFound', 'Opps! Directory doesn\'t exist.'],
+  ])('shows the screen for %s at once, and "Go back" returns home', async (error, title) => {
+    answer({ open_project: () => Promise.reject(error) });
+    showApp('/docs');
+    expect(await screen.findByText(title)).toBeTruthy();
+    expect(screen.queryByText('All docs')).toBeNull();
+    expect(commandCalls('open_project')).toHaveLength(1);
+    fireEvent.click(screen.getByText('Go back'));
+    expect(await screen.findByText('Open a folder')).toBeTruthy();
+  });
+
+  it('shows the header and nothing below "All docs" for another error', async () => {
+    answer({ open_project: () => Promise.reject('InternalError') });
+    showApp('/docs');
+    await waitFor(() => expect(commandCalls('open_project')).toHaveLength(1));
+    await act(async () => {});
+    expect(screen.getByText('All docs')).toBeTruthy();
+    expect(screen.queryByText('Your quorvels directory is empty')).toBeNull();
+    expect(document.querySelectorAll('.docItem')).toHaveLength(0);
+  });
+
+  it('fetches the list again from the empty screen', async () => {
+    const replies = [[], [guides[0]]];
+    answer({ open_project: () => replies.shift() });
+    showApp('/docs');
+    fireEvent.click(await screen.findByText("I've created an empty file"));
+    expect(await screen.findByText('intro.md')).toBeTruthy();
+    expect(screen.queryByText('Your quorvels directory is empty')).toBeNull();
+  });
+
+  it('creates a guide with the name as typed, then lists it', async () => {
+    const listed = [guides[0]];
+    answer({
+      open_project: () => [...listed],
+      create_guide: (args) => {
+        listed.push({ name: `${args!.name}.md`, path: `/home/me/café/docs/${args!.name}.md` });
+        return null;
+      },
+    });
+    showApp('/docs');
+    await screen.findByText('intro.md');
+    fireEvent.click(screen.getByText('Create doc'));
+    expect(await screen.findByText('Enter the name for your guide')).toBeTruthy();
+    fireEvent.change(screen.getByRole('textbox'), { target: { value: ' setup ' } });
+    fireEvent.click(screen.getByText('Create'));
+    expect(await screen.findByText(' setup .md', { normalizer: (text) => text })).toBeTruthy();
+    expect(commandCalls('create_guide')).toEqual([['create_guide', { name: ' setup ' }]]);
+    expect(screen.queryByText('Enter the name for your guide')).toBeNull();
+  });
+});
+
+describe('guide page and toasts', () => {
+  it('says so when the parameters do not decode', async () => {
+    answer({});
+    showApp('/write/QR/QQ');
+    expect(await screen.findByText(/This guide link is damaged/)).toBeTruthy();
+  });
+
+  it('shows a toast only while a guide is open, 100 ms after the message', async () => {
+    answer({});
+    showApp('/');
+    toastBus.show('lost message');
+    await act(async () => {
+      window.history.pushState(null, '', `/write/${encodeRouteParam('/p/a.md')}/${encodeRouteParam('a.md')}`);
+    });
+    await screen.findByRole('heading', { name: 'a.md' });
+    await act(() => new Promise((settle) => setTimeout(settle, 150)));
+    expect(screen.queryByText('lost message')).toBeNull();
+
+    act(() => toastBus.show('Saved'));
+    await act(() => new Promise((settle) => setTimeout(settle, 150)));
+    expect(screen.getByText('Saved')).toBeTruthy();
+    expect(screen.getByText('Ok')).toBeTruthy();
+  });
+});
