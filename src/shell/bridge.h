@@ -57,6 +57,12 @@ class Desktop {
   virtual std::optional<std::string> open_link(const std::string& link) = 0;
   // Runs `task` on the main thread, later.
   virtual void post_to_main(std::function<void()> task) = 0;
+  // A window with a progress bar and a Cancel button, until hide_progress.
+  // `cancel` runs on the main thread when the user presses Cancel.
+  virtual void show_progress(const std::string& title, const std::string& text, std::function<void()> cancel) = 0;
+  // The bar's fraction, 0 to 1; below 0 when the total is unknown.
+  virtual void set_progress(double fraction) = 0;
+  virtual void hide_progress() = 0;
 };
 
 class Bridge {

@@ -10,6 +10,7 @@
 
 #include "commands/router.h"
 #include "shell/assets.h"
+#include "shell/bridge.h"
 
 namespace quorvel::shell {
 
@@ -29,10 +30,10 @@ struct Config {
   // Started by WebKitWebDriver: allow automation and open windows only when a
   // WebDriver session asks for them.
   bool automation = false;
-  // Runs once after the shell is set up and before the window opens; a false
-  // result ends the start with a failure. Long work (an update check) must be
-  // started in the background from here, never run inline.
-  std::function<bool()> on_setup;
+  // Runs once after the shell is set up and before the window opens, with the
+  // desktop services; a false result ends the start with a failure. Long work
+  // (the update check) must be started in the background from here.
+  std::function<bool(Desktop&)> on_setup;
 };
 
 // Runs the shell until its last window closes. Returns an error text when the

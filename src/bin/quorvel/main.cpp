@@ -11,6 +11,7 @@
 #include "app/guides_app.h"
 #include "commands/router.h"
 #include "shell/shell.h"
+#include "shell/updater_ui.h"
 
 namespace quorvel::embedded {
 // The user interface's build output; generated at build time.
@@ -57,9 +58,9 @@ int main(int argc, char** argv) {
   config.height = 1100;
   config.dev_server_url = kDevServerUrl;
   config.automation = automation;
-  config.on_setup = [] {
-    // Background work that starts with the application goes here: the
-    // update check is started from this hook on its own thread.
+  config.on_setup = [automation](quorvel::shell::Desktop& desktop) {
+    // The update check runs once, in the background; never under automation.
+    if (!automation) quorvel::shell::start_update_check(desktop);
     return true;
   };
 

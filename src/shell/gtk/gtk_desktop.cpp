@@ -137,4 +137,41 @@ void GtkDesktop::post_to_main(std::function<void()> task) {
       owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+void GtkDesktop::show_progress(const std::string& title, const std::string& text, std::function<void()> cancel) {
+  hide_progress();
+  GtkWidget* dialog = gtk_dialog_new_with_buttons(title.c_str(), parent_, GTK_DIALOG_DESTROY_WITH_PARENT, "_Cancel",
+                                                  GTK_RESPONSE_CANCEL, nullptr);
+  GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+  gtk_container_set_border_width(GTK_CONTAINER(content), 16);
+  gtk_box_set_spacing(GTK_BOX(content), 12);
+  gtk_box_pack_start(GTK_BOX(content), gtk_label_new(text.c_str()), FALSE, FALSE, 0);
+  progress_bar_ = gtk_progress_bar_new();
+  gtk_progress_bar_set_show_text(GTK_PROGRESS_BAR(progress_bar_), TRUE);
+  gtk_box_pack_start(GTK_BOX(content), progress_bar_, FALSE, FALSE, 0);
+  gtk_window_set_default_size(GTK_WINDOW(dialog), 420, -1);
+  progress_dialog_ = dialog;
+  // Cancel (or closing the window) asks to stop; the owner hides the dialog.
+  auto* on_cancel = new std::function<void()>(std::move(cancel));
+  g_signal_connect_data(
+      dialog, "response", G_CALLBACK(+[](GtkDialog*, int, gpointer data) { (*static_cast<std::function<void()>*>(data))(); }),
+      on_cancel, [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
+      GConnectFlags(0));
+  gtk_widget_show_all(dialog);
+}
+
+void GtkDesktop::set_progress(double fraction) {
+  if (!progress_bar_) return;
+  if (fraction < 0) {
+    gtk_progress_bar_pulse(GTK_PROGRESS_BAR(progress_bar_));
+  } else {
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(progress_bar_), fraction);
+  }
+}
+
+void GtkDesktop::hide_progress() {
+  if (progress_dialog_) gtk_widget_destroy(progress_dialog_);
+  progress_dialog_ = nullptr;
+  progress_bar_ = nullptr;
+}
+
 }  // namespace quorvel::shell::gtk

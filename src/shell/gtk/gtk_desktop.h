@@ -21,9 +21,14 @@ class GtkDesktop final : public Desktop {
   void show_question(const MessageOptions& options, QuestionButtons buttons, Done done) override;
   std::optional<std::string> open_link(const std::string& link) override;
   void post_to_main(std::function<void()> task) override;
+  void show_progress(const std::string& title, const std::string& text, std::function<void()> cancel) override;
+  void set_progress(double fraction) override;
+  void hide_progress() override;
 
  private:
   GtkWindow* parent_ = nullptr;
+  GtkWidget* progress_dialog_ = nullptr;
+  GtkWidget* progress_bar_ = nullptr;
 };
 
 }  // namespace quorvel::shell::gtk

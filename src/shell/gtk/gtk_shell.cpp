@@ -201,7 +201,7 @@ std::optional<std::string> run(const Config& config, const commands::Router& rou
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kAppScheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kAppScheme).c_str());
 
-  if (config.on_setup && !config.on_setup()) return std::string("the start-up hook failed");
+  if (config.on_setup && !config.on_setup(shell.desktop)) return std::string("the start-up hook failed");
 
   if (config.automation) {
     webkit_web_context_set_automation_allowed(shell.context, TRUE);
