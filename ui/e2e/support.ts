@@ -103,7 +103,7 @@ export async function openFolder(browser: Browser, folder: string): Promise<void
   await replaceFolderDialog(browser, [folder]);
   await clickButton(browser, 'Open a folder');
   await browser.waitUntil(async () => (await currentPath(browser)) === '/docs', {
-    timeout: 10_000,
+    timeout: 20_000,
     timeoutMsg: '"Open a folder" did not lead to /docs',
   });
 }

@@ -16,6 +16,10 @@ const routeTable: { pattern: string; page: ComponentType }[] = [
   { pattern: routePatterns.docs, page: GuideListPage },
   { pattern: routePatterns.guide, page: GuidePage },
 ];
+// The guide editor on a page of its own, in development builds only.
+if (import.meta.env.DEV) {
+  routeTable.push({ pattern: '/dev/editor', page: lazy(() => import('../pages/dev/EditorPlayground')) });
+}
 
 export function App({ queryClient }: { queryClient: QueryClient }) {
   return (
