@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "util/files.h"
 #include "util/path.h"
@@ -53,6 +54,15 @@ struct ParserDeleter {
 struct TreeDeleter {
   void operator()(TSTree* tree) const { ts_tree_delete(tree); }
 };
+
+// A tree cursor deleted when it goes out of scope.
+struct Cursor {
+  explicit Cursor(TSNode node) : cursor(ts_tree_cursor_new(node)) {}
+  ~Cursor() { ts_tree_cursor_delete(&cursor); }
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+  TSTreeCursor cursor;
+};
 using TreePtr = std::unique_ptr<TSTree, TreeDeleter>;
 
 // Parses the whole text in one pass; syntax errors become error nodes.
@@ -97,20 +107,25 @@ std::optional<CodeFile> CodeFile::from(const std::string& path) {
 
 std::optional<CodeFile> CodeFile::with_parser_version(const std::string& path, std::string_view version) {
   if (version != parser::parser_v1::VERSION) return std::nullopt;
-  CodeFile file(path, version);
-  if (!file.read_content()) return std::nullopt;
+  // A file too large for memory builds nothing rather than failing the call.
+  try {
+    CodeFile file(path, version);
+    if (!file.read_content()) return std::nullopt;
 
-  std::string_view extension;
-  if (!util::file_extension(path, extension)) extension = {};
-  const TSLanguage* grammar = language_grammar(get_language(path));
-  const ParserV1 rules(grammar, extension);
-  // Without a row in the symbol-kind table the walk cannot find anything.
-  if (!rules.has_symbol_kinds()) return file;
+    std::string_view extension;
+    if (!util::file_extension(path, extension)) extension = {};
+    file.grammar_ = language_grammar(get_language(path));
+    const ParserV1 rules(file.grammar_, extension);
+    // Without a row in the symbol-kind table the walk cannot find anything.
+    if (!rules.has_symbol_kinds()) return file;
 
-  TreePtr tree = get_ast_tree(file.content_, grammar);
-  if (!tree) return std::nullopt;
-  file.parse_file(ts_tree_root_node(tree.get()), rules);
-  return file;
+    TreePtr tree = get_ast_tree(file.content_, file.grammar_);
+    if (!tree) return std::nullopt;
+    file.parse_file(ts_tree_root_node(tree.get()), rules);
+    return file;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 // Only regular files are read: a folder fails, and a FIFO or device named by
@@ -136,12 +151,21 @@ void CodeFile::parse_file(TSNode root, const ParserV1& rules) {
   std::vector<Frame> stack;
   std::size_t linked = 0;  // frames [0, linked) have their id node
 
+  // Each id node and each symbol stands for a distinct node of the tree, so
+  // the node count bounds both lists: reserving it up front spares the walk
+  // every regrowth, which measured as costly on large files, and reserved
+  // pages that stay unused are never touched.
+  const std::size_t node_count = ts_node_descendant_count(root);
+  id_nodes_.reserve(node_count);
+  symbols_.reserve(node_count);
+
   auto visit = [&](TSNode node) {
-    stack.push_back({rules.get_node_string(node), kRootNode});
-    if (!rules.should_include_symbol(node)) return;
+    const TSSymbol kind = ts_node_symbol(node);
+    stack.push_back({rules.get_node_string(node, kind), kRootNode});
+    if (!rules.should_include_symbol(kind)) return;
     for (; linked < stack.size(); ++linked) {
       const std::uint32_t parent = linked == 0 ? kRootNode : stack[linked - 1].id_node;
-      id_nodes_.push_back({stack[linked].segment, parent, id_length(parent) + 1 + stack[linked].segment.length()});
+      id_nodes_.push_back({id_length(parent) + 1 + segment_length(stack[linked].segment), parent, stack[linked].segment});
       stack[linked].id_node = static_cast<std::uint32_t>(id_nodes_.size() - 1);
     }
     symbols_.push_back({stack.back().id_node, ts_node_start_byte(node), ts_node_end_byte(node),
@@ -153,7 +177,8 @@ void CodeFile::parse_file(TSNode root, const ParserV1& rules) {
     linked = std::min(linked, stack.size());
   };
 
-  TSTreeCursor cursor = ts_tree_cursor_new(root);
+  Cursor walk(root);
+  TSTreeCursor& cursor = walk.cursor;
   for (bool walking = true; walking;) {
     if (ts_tree_cursor_goto_first_child(&cursor)) {
       visit(ts_tree_cursor_current_node(&cursor));
@@ -171,11 +196,15 @@ void CodeFile::parse_file(TSNode root, const ParserV1& rules) {
       }
     }
   }
-  ts_tree_cursor_delete(&cursor);
 }
 
 std::uint64_t CodeFile::id_length(std::uint32_t id_node) const {
   return id_node == kRootNode ? 4 : id_nodes_[id_node].total_length;
+}
+
+std::uint64_t CodeFile::segment_length(const NodeString& segment) const {
+  const std::uint64_t kind = kind_name(segment.kind).size();
+  return segment.has_text ? kind + 1 + (segment.text_end - segment.text_start) : kind;
 }
 
 std::string CodeFile::symbol_id(std::uint32_t id_node) const {
@@ -185,7 +214,8 @@ std::string CodeFile::symbol_id(std::uint32_t id_node) const {
     const IdNode& node = id_nodes_[at];
     char* out = id.data() + id_length(node.parent);
     *out++ = ':';
-    out = std::copy_n(node.segment.kind, node.segment.kind_length, out);
+    const std::string_view kind = kind_name(node.segment.kind);
+    out = std::copy(kind.begin(), kind.end(), out);
     if (node.segment.has_text) {
       *out++ = ':';
       const std::string_view text = read_bytes(node.segment.text_start, node.segment.text_end);
@@ -198,7 +228,7 @@ std::string CodeFile::symbol_id(std::uint32_t id_node) const {
 message::CodeSymbol CodeFile::symbol(std::size_t index) const {
   const Symbol& s = symbols_[index];
   const IdNode& own = id_nodes_[s.id_node];
-  return {std::string(own.segment.kind, own.segment.kind_length),
+  return {std::string(kind_name(own.segment.kind)),
           symbol_id(s.id_node),
           std::string(read_bytes(s.start_byte, s.end_byte)),
           s.start.row,
@@ -225,7 +255,7 @@ std::optional<message::CodeSymbol> CodeFile::find_symbol_in_position(std::uint64
 
 bool CodeFile::segment_matches(const IdNode& node, std::string_view id) const {
   std::string_view rest = id.substr(id_length(node.parent));
-  const std::string_view kind(node.segment.kind, node.segment.kind_length);
+  const std::string_view kind = kind_name(node.segment.kind);
   if (rest.size() < 1 + kind.size() || rest[0] != ':' || rest.substr(1, kind.size()) != kind) return false;
   if (!node.segment.has_text) return true;
   rest.remove_prefix(1 + kind.size());

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/message.h"
@@ -63,9 +64,9 @@ class CodeFile {
   // One node string in the identifier tree; `total_length` is the length of
   // the identifier that ends with it.
   struct IdNode {
-    parser::parser_v1::NodeString segment;
-    std::uint32_t parent;
     std::uint64_t total_length;
+    std::uint32_t parent;
+    parser::parser_v1::NodeString segment;
   };
 
   struct Symbol {
@@ -76,17 +77,20 @@ class CodeFile {
     TSPoint end;
   };
 
-  CodeFile(std::string path, std::string_view version) : path_(path), parser_version_(version) {}
+  CodeFile(std::string path, std::string_view version) : path_(std::move(path)), parser_version_(version) {}
 
   bool read_content();
   void parse_file(TSNode root, const parser::parser_v1::ParserV1& rules);
   std::uint64_t id_length(std::uint32_t id_node) const;
+  std::string_view kind_name(TSSymbol kind) const { return ts_language_symbol_name(grammar_, kind); }
+  std::uint64_t segment_length(const parser::parser_v1::NodeString& segment) const;
   std::string symbol_id(std::uint32_t id_node) const;
   bool segment_matches(const IdNode& node, std::string_view id) const;
 
   std::string path_;
   std::string parser_version_;
   std::string content_;
+  const TSLanguage* grammar_ = nullptr;
   std::vector<Symbol> symbols_;
   std::vector<IdNode> id_nodes_;
 };

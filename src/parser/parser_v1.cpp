@@ -3,7 +3,6 @@
 
 #include "parser/parser_v1.h"
 
-#include <cstring>
 
 namespace quorvel::parser::parser_v1 {
 namespace {
@@ -83,10 +82,9 @@ ParserV1::ParserV1(const TSLanguage* language, std::string_view extension)
   }
 }
 
-NodeString ParserV1::get_node_string(TSNode node) const {
-  const char* kind = ts_node_type(node);
-  NodeString segment{kind, static_cast<std::uint32_t>(std::strlen(kind)), false, 0, 0};
-  const std::uint8_t node_flags = flags(node);
+NodeString ParserV1::get_node_string(TSNode node, TSSymbol symbol) const {
+  NodeString segment{symbol, false, 0, 0};
+  const std::uint8_t node_flags = flags(symbol);
   TSNode source = node;
   if (node_flags & kWithName) {
     source = ts_node_child_by_field_id(node, name_field_);

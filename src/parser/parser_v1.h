@@ -14,16 +14,14 @@ namespace quorvel::parser::parser_v1 {
 
 inline constexpr std::string_view VERSION = "0.1";
 
-// One node's segment of an identifier, by reference: the kind, then, when
-// `has_text`, ":" and the file's bytes [text_start, text_end).
+// One node's segment of an identifier, by reference: the name of the grammar
+// symbol `kind`, then, when `has_text`, ":" and the file's bytes
+// [text_start, text_end).
 struct NodeString {
-  const char* kind;
-  std::uint32_t kind_length;
+  TSSymbol kind;
   bool has_text;
   std::uint32_t text_start;
   std::uint32_t text_end;
-
-  std::uint64_t length() const { return kind_length + (has_text ? 1ULL + (text_end - text_start) : 0ULL); }
 };
 
 // The node kinds that are symbols in files with `extension`; empty when the
@@ -39,17 +37,15 @@ class ParserV1 {
   // True when files with this extension can have symbols at all.
   bool has_symbol_kinds() const { return has_symbol_kinds_; }
 
-  bool should_include_symbol(TSNode node) const { return flags(node) & kSymbol; }
-
-  NodeString get_node_string(TSNode node) const;
+  // Both take the node's grammar symbol (`ts_node_symbol`), which the walk
+  // reads once per node.
+  bool should_include_symbol(TSSymbol symbol) const { return flags(symbol) & kSymbol; }
+  NodeString get_node_string(TSNode node, TSSymbol symbol) const;
 
  private:
   enum Flag : std::uint8_t { kSymbol = 1, kWithText = 2, kWithName = 4 };
 
-  std::uint8_t flags(TSNode node) const {
-    const TSSymbol symbol = ts_node_symbol(node);
-    return symbol < flags_.size() ? flags_[symbol] : 0;
-  }
+  std::uint8_t flags(TSSymbol symbol) const { return symbol < flags_.size() ? flags_[symbol] : 0; }
 
   std::vector<std::uint8_t> flags_;  // by grammar symbol
   TSFieldId name_field_;
