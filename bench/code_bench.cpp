@@ -73,50 +73,50 @@ void prepare(Subject& subject) {
   subject.last_id = file->symbol(file->symbol_count() - 1).id;
 }
 
+// Parses the subject's bytes as the commands do, hands the tree to `use`,
+// then releases the tree and the parser.
+template <typename Use>
+void parse_bytes(const Subject& subject, Use use) {
+  TSParser* parser = ts_parser_new();
+  ts_parser_set_language(parser,
+                         quorvel::code_file::language_grammar(quorvel::code_file::get_language(subject.path)));
+  TSTree* tree =
+      ts_parser_parse_string(parser, nullptr, subject.bytes.data(), static_cast<std::uint32_t>(subject.bytes.size()));
+  use(tree);
+  ts_tree_delete(tree);
+  ts_parser_delete(parser);
+}
+
 void bare_parse(benchmark::State& state, const Subject* subject) {
-  const TSLanguage* grammar = quorvel::code_file::language_grammar(quorvel::code_file::get_language(subject->path));
-  for (auto _ : state) {
-    TSParser* parser = ts_parser_new();
-    ts_parser_set_language(parser, grammar);
-    TSTree* tree = ts_parser_parse_string(parser, nullptr, subject->bytes.data(),
-                                          static_cast<std::uint32_t>(subject->bytes.size()));
-    benchmark::DoNotOptimize(tree);
-    ts_tree_delete(tree);
-    ts_parser_delete(parser);
-  }
+  for (auto _ : state) parse_bytes(*subject, [](TSTree* tree) { benchmark::DoNotOptimize(tree); });
 }
 
 // The least any walk over every node can cost: the bare parse plus a tree
 // cursor that visits each node and reads its grammar symbol.
 void parse_and_cursor_walk(benchmark::State& state, const Subject* subject) {
-  const TSLanguage* grammar = quorvel::code_file::language_grammar(quorvel::code_file::get_language(subject->path));
   for (auto _ : state) {
-    TSParser* parser = ts_parser_new();
-    ts_parser_set_language(parser, grammar);
-    TSTree* tree = ts_parser_parse_string(parser, nullptr, subject->bytes.data(),
-                                          static_cast<std::uint32_t>(subject->bytes.size()));
-    TSTreeCursor cursor = ts_tree_cursor_new(ts_tree_root_node(tree));
-    std::uint64_t sum = 0;
-    for (bool walking = true; walking;) {
-      if (ts_tree_cursor_goto_first_child(&cursor)) {
-        sum += ts_node_symbol(ts_tree_cursor_current_node(&cursor));
-        continue;
-      }
-      for (;;) {
-        if (ts_tree_cursor_goto_next_sibling(&cursor)) {
+    parse_bytes(*subject, [](TSTree* tree) {
+      TSTreeCursor cursor = ts_tree_cursor_new(ts_tree_root_node(tree));
+      std::uint64_t sum = 0;
+      for (bool walking = true; walking;) {
+        if (ts_tree_cursor_goto_first_child(&cursor)) {
           sum += ts_node_symbol(ts_tree_cursor_current_node(&cursor));
-          break;
+          continue;
         }
-        if (!ts_tree_cursor_goto_parent(&cursor)) {
-          walking = false;
-          break;
+        for (;;) {
+          if (ts_tree_cursor_goto_next_sibling(&cursor)) {
+            sum += ts_node_symbol(ts_tree_cursor_current_node(&cursor));
+            break;
+          }
+          if (!ts_tree_cursor_goto_parent(&cursor)) {
+            walking = false;
+            break;
+          }
         }
       }
-    }
-    benchmark::DoNotOptimize(sum);
-    ts_tree_cursor_delete(&cursor);
-    ts_tree_delete(tree);
-    ts_parser_delete(parser);
+      benchmark::DoNotOptimize(sum);
+      ts_tree_cursor_delete(&cursor);
+    });
   }
 }
 
@@ -156,9 +156,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" && !run.error_occurred) {
-        times_[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-      }
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      auto [found, added] = times_.try_emplace(run.run_name.function_name, run.GetAdjustedRealTime(),
+                                               run.GetAdjustedCPUTime());
+      if (added) continue;
+      found->second.first = std::min(found->second.first, run.GetAdjustedRealTime());
+      found->second.second = std::min(found->second.second, run.GetAdjustedCPUTime());
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -195,8 +198,7 @@ int main(int argc, char** argv) {
   for (Subject& subject : subjects) {
     prepare(subject);
     auto configure = [](benchmark::internal::Benchmark* b) {
-      b->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics(
-          "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+      b->Unit(benchmark::kMillisecond)->Repetitions(7);
     };
     configure(benchmark::RegisterBenchmark(("bare_parse/" + subject.label).c_str(), bare_parse, &subject));
     for (std::size_t q = 0; q < std::size(queries); ++q) {
