@@ -346,12 +346,15 @@ TEST_F(CodeFileTest, BinaryAndHugeLineInputsDoNotCrash) {
   const CodeFile odd = parse("controls.ts", controls);
   EXPECT_LE(odd.symbol_count(), controls.size());
 
-  std::string line;
-  for (int i = 0; line.size() < (1u << 20); ++i) line += "var v" + std::to_string(i) + "=o.p;";
-  const CodeFile wide = parse("wide.js", line);
-  const auto last = wide.symbol(wide.symbol_count() - 1);
+  // A line of 3 MB: a few statements around one long string.
+  const std::string text(3u << 20, 'x');
+  const CodeFile wide = parse("wide.js", "var a=o.p;s='" + text + "';var b=o.q;");
+  ASSERT_EQ(wide.symbol_count(), 8u);
+  EXPECT_EQ(wide.symbol(4).name.size(), text.size());
+  const auto last = wide.symbol(7);
+  EXPECT_EQ(last.name, "q");
   EXPECT_EQ(last.start_line, 0u);
-  EXPECT_GT(last.start_col, 1000000u);
+  EXPECT_EQ(last.start_col, 13 + text.size() + 10);
   EXPECT_EQ(wide.find_symbol_in_position(0, last.end_col)->start_col, last.start_col);
 }
 
