@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/guides_app.h"
+#include "app/message.h"
 #include "commands/router.h"
 #include "test_support.h"
 
@@ -65,6 +66,14 @@ TEST_F(CodeCommandsTest, AnswersCarryTheWireShapes) {
             true);
   dir_.write("empty.rs", "");
   EXPECT_EQ(call("symbols_for_file", {{"filePath", "empty.rs"}}), (Answer{true, R"({"items":[]})"}));
+}
+
+TEST(CodeRangesTextTest, MatchesTheJsonForm) {
+  for (const message::CodeRanges& ranges :
+       {message::CodeRanges{}, message::CodeRanges{{{0, 0, 0, 0}}},
+        message::CodeRanges{{{1, 22, 333, 4444}, {UINT64_MAX, 9, 10, UINT64_MAX}, {0, 1, 0, 2}}}}) {
+    EXPECT_EQ(message::code_ranges_to_json_text(ranges), message::Json(ranges).dump());
+  }
 }
 
 TEST_F(CodeCommandsTest, ArgumentsAreDecodedBeforeTheCommandRuns) {

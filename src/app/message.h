@@ -54,6 +54,10 @@ void to_json(Json& j, const CodeSymbol& s);
 // "floating point `3.0`" or "string \"x\"".
 std::string describe_json_value(const nlohmann::json& value);
 
+// Writes CodeRanges straight to text, as `to_json` would: a large file's
+// ranges skip the intermediate JSON document.
+std::string code_ranges_to_json_text(const CodeRanges& ranges);
+
 // Writes a FileNode tree straight to text. Deep trees never recurse on the
 // C++ stack, and large trees skip the intermediate JSON document.
 std::string file_tree_to_json_text(const FileNode& root);

@@ -79,7 +79,10 @@ const std::vector<Command>& command_table() {
          return null_answer();
        }},
       {"symbols_for_file", false, {{"filePath", ArgType::Text}},
-       [](const Arguments& a, app::GuidesApp& app) { return optional_answer(code::symbols_for_file(a.text(0), app)); }},
+       [](const Arguments& a, app::GuidesApp& app) {
+         const auto ranges = code::symbols_for_file(a.text(0), app);
+         return ranges ? Answer{true, message::code_ranges_to_json_text(*ranges)} : null_answer();
+       }},
       {"find_symbol_in_position", false,
        {{"filePath", ArgType::Text}, {"row", ArgType::Unsigned}, {"column", ArgType::Unsigned}},
        [](const Arguments& a, app::GuidesApp& app) {
