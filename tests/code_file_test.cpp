@@ -5,6 +5,7 @@
 #include "code_file/code_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <random>
 #include <string>
@@ -188,6 +189,10 @@ TEST_F(CodeFileTest, OnlyVersionZeroPointOneBuilds) {
 TEST_F(CodeFileTest, UnreadableOrInvalidFilesBuildNothing) {
   EXPECT_FALSE(CodeFile::from((dir_.path() / "missing.js").string()));
   EXPECT_FALSE(CodeFile::from(dir_.mkdir("folder.js").string()));
+  // A FIFO would block the read forever; only regular files are read.
+  const auto fifo = (dir_.path() / "pipe.js").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(CodeFile::from(fifo));
   for (const std::string& bad : {std::string("let a = '\xff';"), std::string("x\xc0\xaf"), std::string("\xed\xa0\x80")}) {
     EXPECT_FALSE(CodeFile::from(dir_.write("bad.js", bad).string()));
   }
