@@ -219,9 +219,11 @@ int main(int argc, char** argv) {
     std::printf("%-32s %9zu %8zu ", subject.label.c_str(), subject.bytes.size(), subject.symbols);
     for (const char* query : queries) {
       const auto t = reporter.time(std::string(query) + "/" + subject.label);
-      if (bare.first > 0 && bare.second > 0) {
+      if (bare.first > 0 && bare.second > 0 && t.first > 0 && t.second > 0) {
         std::printf(" %5.3f %5.3f%*s", t.first / bare.first, t.second / bare.second,
                     static_cast<int>(std::string_view(query).size()) - 11, "");
+      } else {
+        std::printf(" %-*s", static_cast<int>(std::string_view(query).size()), "-");
       }
     }
     std::printf("\n");
