@@ -1,19 +1,20 @@
 // Benchmarks of the three symbol commands on large JavaScript, TypeScript and
-// Rust files, each beside a bare tree-sitter parse of the same bytes, with the
-// ratio of every command to that parse printed at the end.
-// Each benchmark runs seven repetitions and the ratios use the fastest.
+// Rust files, each beside a bare tree-sitter parse of the same bytes. Google
+// Benchmark reports the absolute times; the ratio table comes from
+// interleaved pairs (a bare parse, then the command, on the same bytes) so
+// that a machine whose speed drifts under other load skews both sides alike.
 // Usage: quorvel_code_bench [google-benchmark flags] [file.js file.ts file.rs]
 // With no files it uses react-dom's development build and lib.dom.d.ts from
 // ui/node_modules, and writes a generated Rust file.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,93 +88,106 @@ void parse_bytes(const Subject& subject, Use use) {
   ts_parser_delete(parser);
 }
 
-void bare_parse(benchmark::State& state, const Subject* subject) {
-  for (auto _ : state) parse_bytes(*subject, [](TSTree* tree) { benchmark::DoNotOptimize(tree); });
+// Each measured operation answers whether its result was the expected one.
+using Operation = bool (*)(const Subject&, GuidesApp&);
+
+bool bare_parse(const Subject& subject, GuidesApp&) {
+  parse_bytes(subject, [](TSTree* tree) { benchmark::DoNotOptimize(tree); });
+  return true;
 }
 
 // The least any walk over every node can cost: the bare parse plus a tree
 // cursor that visits each node and reads its grammar symbol.
-void parse_and_cursor_walk(benchmark::State& state, const Subject* subject) {
-  for (auto _ : state) {
-    parse_bytes(*subject, [](TSTree* tree) {
-      TSTreeCursor cursor = ts_tree_cursor_new(ts_tree_root_node(tree));
-      std::uint64_t sum = 0;
-      for (bool walking = true; walking;) {
-        if (ts_tree_cursor_goto_first_child(&cursor)) {
+bool parse_and_cursor_walk(const Subject& subject, GuidesApp&) {
+  parse_bytes(subject, [](TSTree* tree) {
+    TSTreeCursor cursor = ts_tree_cursor_new(ts_tree_root_node(tree));
+    std::uint64_t sum = 0;
+    for (bool walking = true; walking;) {
+      if (ts_tree_cursor_goto_first_child(&cursor)) {
+        sum += ts_node_symbol(ts_tree_cursor_current_node(&cursor));
+        continue;
+      }
+      for (;;) {
+        if (ts_tree_cursor_goto_next_sibling(&cursor)) {
           sum += ts_node_symbol(ts_tree_cursor_current_node(&cursor));
-          continue;
+          break;
         }
-        for (;;) {
-          if (ts_tree_cursor_goto_next_sibling(&cursor)) {
-            sum += ts_node_symbol(ts_tree_cursor_current_node(&cursor));
-            break;
-          }
-          if (!ts_tree_cursor_goto_parent(&cursor)) {
-            walking = false;
-            break;
-          }
+        if (!ts_tree_cursor_goto_parent(&cursor)) {
+          walking = false;
+          break;
         }
       }
-      benchmark::DoNotOptimize(sum);
-      ts_tree_cursor_delete(&cursor);
-    });
-  }
-}
-
-void symbols_for_file(benchmark::State& state, const Subject* subject) {
-  GuidesApp app;
-  app.open_project("/");
-  for (auto _ : state) {
-    auto ranges = code::symbols_for_file(subject->path, app);
-    if (!ranges || ranges->items.size() != subject->symbols) state.SkipWithError("wrong answer");
-    benchmark::DoNotOptimize(ranges);
-  }
-}
-
-void find_symbol_in_position(benchmark::State& state, const Subject* subject) {
-  GuidesApp app;
-  app.open_project("/");
-  for (auto _ : state) {
-    auto symbol = code::find_symbol_in_position(subject->path, subject->middle_row, subject->middle_col, app);
-    if (!symbol) state.SkipWithError("no symbol");
-    benchmark::DoNotOptimize(symbol);
-  }
-}
-
-void symbol_details_from_id(benchmark::State& state, const Subject* subject) {
-  GuidesApp app;
-  app.open_project("/");
-  for (auto _ : state) {
-    auto range = code::symbol_details_from_id(subject->path, subject->last_id, "0.1", app);
-    if (!range) state.SkipWithError("id not found");
-    benchmark::DoNotOptimize(range);
-  }
-}
-
-// Keeps the fastest repetition of each benchmark (the least disturbed by other
-// work on the machine) so the ratios can be printed after.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      auto [found, added] = times_.try_emplace(run.run_name.function_name, run.GetAdjustedRealTime(),
-                                               run.GetAdjustedCPUTime());
-      if (added) continue;
-      found->second.first = std::min(found->second.first, run.GetAdjustedRealTime());
-      found->second.second = std::min(found->second.second, run.GetAdjustedCPUTime());
     }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  // Wall-clock and CPU time of one benchmark; zeros when it did not run.
-  std::pair<double, double> time(const std::string& name) const {
-    const auto found = times_.find(name);
-    return found == times_.end() ? std::pair<double, double>{} : found->second;
-  }
+    benchmark::DoNotOptimize(sum);
+    ts_tree_cursor_delete(&cursor);
+  });
+  return true;
+}
 
- private:
-  std::map<std::string, std::pair<double, double>> times_;
+bool symbols_for_file(const Subject& subject, GuidesApp& app) {
+  const auto ranges = code::symbols_for_file(subject.path, app);
+  return ranges && ranges->items.size() == subject.symbols;
+}
+
+bool find_symbol_in_position(const Subject& subject, GuidesApp& app) {
+  return code::find_symbol_in_position(subject.path, subject.middle_row, subject.middle_col, app).has_value();
+}
+
+bool symbol_details_from_id(const Subject& subject, GuidesApp& app) {
+  return code::symbol_details_from_id(subject.path, subject.last_id, "0.1", app).has_value();
+}
+
+struct Measured {
+  const char* name;
+  Operation run;
 };
+
+const Measured kMeasured[] = {
+    {"bare_parse", bare_parse},
+    {"parse_and_cursor_walk", parse_and_cursor_walk},
+    {"symbols_for_file", symbols_for_file},
+    {"find_symbol_in_position", find_symbol_in_position},
+    {"symbol_details_from_id", symbol_details_from_id},
+};
+
+void run_benchmark(benchmark::State& state, const Subject* subject, Operation run) {
+  GuidesApp app;
+  app.open_project("/");
+  for (auto _ : state) {
+    if (!run(*subject, app)) state.SkipWithError("wrong answer");
+  }
+}
+
+double cpu_milliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The median over `rounds` pairs of (operation time / bare parse time), in
+// CPU time, alternating which of the two runs first.
+double paired_ratio(const Subject& subject, Operation run, int rounds) {
+  GuidesApp app;
+  app.open_project("/");
+  std::vector<double> ratios;
+  for (int round = 0; round < rounds; ++round) {
+    double bare = 0, measured = 0;
+    for (int half = 0; half < 2; ++half) {
+      const bool bare_now = (half == 0) == (round % 2 == 0);
+      const double start = cpu_milliseconds();
+      if (bare_now) {
+        bare_parse(subject, app);
+        bare = cpu_milliseconds() - start;
+      } else {
+        run(subject, app);
+        measured = cpu_milliseconds() - start;
+      }
+    }
+    ratios.push_back(measured / bare);
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + rounds / 2, ratios.end());
+  return ratios[rounds / 2];
+}
 
 }  // namespace
 
@@ -191,42 +205,32 @@ int main(int argc, char** argv) {
     subjects.emplace_back("lib.dom.d.ts", root + "/ui/node_modules/typescript/lib/lib.dom.d.ts");
     subjects.emplace_back("generated.rs", rust.string());
   }
-  const char* const queries[] = {"parse_and_cursor_walk", "symbols_for_file", "find_symbol_in_position",
-                                 "symbol_details_from_id"};
-  void (*const functions[])(benchmark::State&, const Subject*) = {parse_and_cursor_walk, symbols_for_file,
-                                                                  find_symbol_in_position, symbol_details_from_id};
   for (Subject& subject : subjects) {
     prepare(subject);
-    auto configure = [](benchmark::internal::Benchmark* b) {
-      b->Unit(benchmark::kMillisecond)->Repetitions(7);
-    };
-    configure(benchmark::RegisterBenchmark(("bare_parse/" + subject.label).c_str(), bare_parse, &subject));
-    for (std::size_t q = 0; q < std::size(queries); ++q) {
-      configure(benchmark::RegisterBenchmark((std::string(queries[q]) + "/" + subject.label).c_str(), functions[q],
-                                             &subject));
+    for (const Measured& measured : kMeasured) {
+      benchmark::RegisterBenchmark((std::string(measured.name) + "/" + subject.label).c_str(), run_benchmark,
+                                   &subject, measured.run)
+          ->Unit(benchmark::kMillisecond);
     }
   }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
 
-  // On a shared machine the CPU-time ratio is the steadier of the two.
-  std::printf("\ncommand time / bare parse time of the same bytes (wall clock, CPU)\n");
+  constexpr int kRounds = 11;
+  std::printf("\nCPU time / bare parse CPU time of the same bytes, median of %d interleaved pairs\n", kRounds);
   std::printf("%-32s %9s %8s ", "file", "bytes", "symbols");
-  for (const char* query : queries) std::printf(" %s", query);
+  for (const Measured& measured : kMeasured) {
+    if (measured.run != bare_parse) std::printf(" %s", measured.name);
+  }
   std::printf("\n");
   for (const Subject& subject : subjects) {
-    const auto bare = reporter.time("bare_parse/" + subject.label);
     std::printf("%-32s %9zu %8zu ", subject.label.c_str(), subject.bytes.size(), subject.symbols);
-    for (const char* query : queries) {
-      const auto t = reporter.time(std::string(query) + "/" + subject.label);
-      if (bare.first > 0 && bare.second > 0 && t.first > 0 && t.second > 0) {
-        std::printf(" %5.3f %5.3f%*s", t.first / bare.first, t.second / bare.second,
-                    static_cast<int>(std::string_view(query).size()) - 11, "");
-      } else {
-        std::printf(" %-*s", static_cast<int>(std::string_view(query).size()), "-");
-      }
+    for (const Measured& measured : kMeasured) {
+      if (measured.run == bare_parse) continue;
+      std::printf(" %-*.3f", static_cast<int>(std::string(measured.name).size()),
+                  paired_ratio(subject, measured.run, kRounds));
     }
     std::printf("\n");
+    std::fflush(stdout);
   }
   benchmark::Shutdown();
   return 0;
