@@ -106,6 +106,19 @@ std::optional<CodeFile> CodeFile::from(const std::string& path) {
 }
 
 std::optional<CodeFile> CodeFile::with_parser_version(const std::string& path, std::string_view version) {
+  return build(path, version, true);
+}
+
+std::optional<std::vector<message::CodeRange>> CodeFile::symbol_ranges(const std::string& path) {
+  const auto file = build(path, parser::parser_v1::VERSION, false);
+  if (!file) return std::nullopt;
+  std::vector<message::CodeRange> ranges;
+  ranges.reserve(file->symbol_count());
+  for (std::size_t index = 0; index < file->symbol_count(); ++index) ranges.push_back(file->symbol_range(index));
+  return ranges;
+}
+
+std::optional<CodeFile> CodeFile::build(const std::string& path, std::string_view version, bool with_ids) {
   if (version != parser::parser_v1::VERSION) return std::nullopt;
   // A file too large for memory builds nothing rather than failing the call.
   try {
@@ -121,7 +134,7 @@ std::optional<CodeFile> CodeFile::with_parser_version(const std::string& path, s
 
     TreePtr tree = get_ast_tree(file.content_, file.grammar_);
     if (!tree) return std::nullopt;
-    file.parse_file(ts_tree_root_node(tree.get()), rules);
+    file.parse_file(ts_tree_root_node(tree.get()), rules, with_ids);
     return file;
   } catch (const std::bad_alloc&) {
     return std::nullopt;
@@ -143,7 +156,7 @@ bool CodeFile::read_content() {
 // holds each ancestor's node string; its identifier-tree node is created only
 // when a symbol below it needs one, so nodes off every symbol's path cost
 // nothing after the walk.
-void CodeFile::parse_file(TSNode root, const ParserV1& rules) {
+void CodeFile::parse_file(TSNode root, const ParserV1& rules, bool with_ids) {
   struct Frame {
     NodeString segment;
     std::uint32_t id_node;
@@ -156,19 +169,20 @@ void CodeFile::parse_file(TSNode root, const ParserV1& rules) {
   // every regrowth, which measured as costly on large files, and reserved
   // pages that stay unused are never touched.
   const std::size_t node_count = ts_node_descendant_count(root);
-  id_nodes_.reserve(node_count);
+  if (with_ids) id_nodes_.reserve(node_count);
   symbols_.reserve(node_count);
 
+  // Without identifiers the name stack stays empty and no id node is made.
   auto visit = [&](TSNode node) {
     const TSSymbol kind = ts_node_symbol(node);
-    stack.push_back({rules.get_node_string(node, kind), kRootNode});
+    if (with_ids) stack.push_back({rules.get_node_string(node, kind), kRootNode});
     if (!rules.should_include_symbol(kind)) return;
     for (; linked < stack.size(); ++linked) {
       const std::uint32_t parent = linked == 0 ? kRootNode : stack[linked - 1].id_node;
       id_nodes_.push_back({id_length(parent) + 1 + segment_length(stack[linked].segment), parent, stack[linked].segment});
       stack[linked].id_node = static_cast<std::uint32_t>(id_nodes_.size() - 1);
     }
-    symbols_.push_back({stack.back().id_node, ts_node_start_byte(node), ts_node_end_byte(node),
+    symbols_.push_back({with_ids ? stack.back().id_node : kRootNode, ts_node_start_byte(node), ts_node_end_byte(node),
                         ts_node_start_point(node), ts_node_end_point(node)});
   };
   auto pop = [&] {

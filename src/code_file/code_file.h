@@ -38,6 +38,10 @@ class CodeFile {
   // version is exactly "0.1".
   static std::optional<CodeFile> with_parser_version(const std::string& path, std::string_view version);
 
+  // The ranges of the symbols of `path` in walk order under version "0.1",
+  // with no identifiers made at all; nothing when `from` would fail.
+  static std::optional<std::vector<message::CodeRange>> symbol_ranges(const std::string& path);
+
   const std::string& path() const { return path_; }
   const std::string& parser_version() const { return parser_version_; }
 
@@ -79,8 +83,11 @@ class CodeFile {
 
   CodeFile(std::string path, std::string_view version) : path_(std::move(path)), parser_version_(version) {}
 
+  // Reads, parses and walks `path`; without `with_ids` the symbols carry no
+  // identifiers and only their ranges may be asked for.
+  static std::optional<CodeFile> build(const std::string& path, std::string_view version, bool with_ids);
   bool read_content();
-  void parse_file(TSNode root, const parser::parser_v1::ParserV1& rules);
+  void parse_file(TSNode root, const parser::parser_v1::ParserV1& rules, bool with_ids);
   std::uint64_t id_length(std::uint32_t id_node) const;
   std::string_view kind_name(TSSymbol kind) const { return ts_language_symbol_name(grammar_, kind); }
   std::uint64_t segment_length(const parser::parser_v1::NodeString& segment) const;

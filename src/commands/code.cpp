@@ -2,6 +2,8 @@
 
 #include "commands/code.h"
 
+#include <utility>
+
 #include "code_file/code_file.h"
 #include "util/path.h"
 #include "util/utf8.h"
@@ -24,12 +26,9 @@ std::optional<message::CodeRanges> symbols_for_file(const std::string& file_path
   auto held = app.lock();
   const auto path = full_path(held, file_path);
   if (!path) return std::nullopt;
-  const auto file = code_file::CodeFile::from(*path);
-  if (!file) return std::nullopt;
-  message::CodeRanges ranges;
-  ranges.items.reserve(file->symbol_count());
-  for (std::size_t index = 0; index < file->symbol_count(); ++index) ranges.items.push_back(file->symbol_range(index));
-  return ranges;
+  auto ranges = code_file::CodeFile::symbol_ranges(*path);
+  if (!ranges) return std::nullopt;
+  return message::CodeRanges{std::move(*ranges)};
 }
 
 std::optional<message::CodeSymbol> find_symbol_in_position(const std::string& file_path, std::uint64_t row,
