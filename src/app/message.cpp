@@ -2,6 +2,7 @@
 
 #include "app/message.h"
 
+#include <charconv>
 #include <utility>
 
 namespace quorvel::message {
@@ -62,6 +63,27 @@ std::string describe_json_value(const nlohmann::json& value) {
     case Type::object: return "map";
     default: return "value";
   }
+}
+
+std::string code_ranges_to_json_text(const CodeRanges& ranges) {
+  std::string out;
+  out.reserve(12 + ranges.items.size() * 72);
+  out += "{\"items\":[";
+  auto field = [&out](const char* key, std::uint64_t value) {
+    out += key;
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  };
+  for (std::size_t i = 0; i < ranges.items.size(); ++i) {
+    const CodeRange& r = ranges.items[i];
+    field(i ? ",{\"start_row\":" : "{\"start_row\":", r.start_row);
+    field(",\"start_col\":", r.start_col);
+    field(",\"end_row\":", r.end_row);
+    field(",\"end_col\":", r.end_col);
+    out += '}';
+  }
+  out += "]}";
+  return out;
 }
 
 std::string file_tree_to_json_text(const FileNode& root) {

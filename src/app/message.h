@@ -57,6 +57,10 @@ std::string describe_json_value(const nlohmann::json& value);
 // Appends `text` (valid UTF-8) to `out` as a JSON string literal.
 void append_json_string(std::string& out, std::string_view text);
 
+// Writes CodeRanges straight to text, as `to_json` would: a large file's
+// ranges skip the intermediate JSON document.
+std::string code_ranges_to_json_text(const CodeRanges& ranges);
+
 // Writes a FileNode tree straight to text. Deep trees never recurse on the
 // C++ stack, and large trees skip the intermediate JSON document.
 std::string file_tree_to_json_text(const FileNode& root);

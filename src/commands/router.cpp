@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/message.h"
+#include "commands/code.h"
 #include "commands/file.h"
 #include "commands/project.h"
 
@@ -85,6 +86,21 @@ const std::vector<Command>& command_table() {
        [](const Arguments& a, app::GuidesApp&) {
          file::save_file_content(a.text(0), a.text(1));
          return null_answer();
+       }},
+      {"symbols_for_file", false, {{"filePath", ArgType::Text}},
+       [](const Arguments& a, app::GuidesApp& app) {
+         const auto ranges = code::symbols_for_file(a.text(0), app);
+         return ranges ? Answer{true, message::code_ranges_to_json_text(*ranges)} : null_answer();
+       }},
+      {"find_symbol_in_position", false,
+       {{"filePath", ArgType::Text}, {"row", ArgType::Unsigned}, {"column", ArgType::Unsigned}},
+       [](const Arguments& a, app::GuidesApp& app) {
+         return optional_answer(code::find_symbol_in_position(a.text(0), a.number(1), a.number(2), app));
+       }},
+      {"symbol_details_from_id", false,
+       {{"filePath", ArgType::Text}, {"id", ArgType::Text}, {"version", ArgType::Text}},
+       [](const Arguments& a, app::GuidesApp& app) {
+         return optional_answer(code::symbol_details_from_id(a.text(0), a.text(1), a.text(2), app));
        }},
   };
   return table;

@@ -1,0 +1,36 @@
+// Fuzzes parsing and symbol extraction: the first byte picks the file's
+// extension, the rest is its content. Every symbol must resolve by its
+// identifier to the first symbol with that identifier, and the symbol found
+// at a symbol's start must lie within it.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "code_file/code_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const char* const extensions[] = {"js", "jsx", "ts", "tsx", "rs", "css"};
+  if (size == 0) return 0;
+  const std::string path = "/tmp/quorvel-fuzz-" + std::to_string(::getpid()) + "." + extensions[data[0] % 6];
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data + 1),
+                                                                 static_cast<std::streamsize>(size - 1));
+  const auto file = quorvel::code_file::CodeFile::from(path);
+  if (!file) return 0;
+  for (std::size_t i = 0; i < file->symbol_count(); ++i) {
+    const auto symbol = file->symbol(i);
+    const auto first = file->find_symbol_by_id(symbol.id);
+    if (!first || *first > i || file->symbol(*first).id != symbol.id) __builtin_trap();
+    const auto at_start = file->find_symbol_in_position(symbol.start_line, symbol.start_col);
+    if (!at_start || at_start->start_line < symbol.start_line ||
+        (at_start->start_line == symbol.start_line && at_start->start_col < symbol.start_col) ||
+        at_start->end_line > symbol.end_line ||
+        (at_start->end_line == symbol.end_line && at_start->end_col > symbol.end_col)) {
+      __builtin_trap();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,315 @@
+// Reading, parsing and the symbol walk of a CodeFile, and the queries over
+// its symbols and identifier tree.
+
+#include "code_file/code_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "util/files.h"
+#include "util/path.h"
+#include "util/utf8.h"
+
+extern "C" {
+const TSLanguage* tree_sitter_javascript();
+const TSLanguage* tree_sitter_typescript();
+const TSLanguage* tree_sitter_tsx();
+const TSLanguage* tree_sitter_css();
+const TSLanguage* tree_sitter_rust();
+}
+
+namespace quorvel::code_file {
+namespace {
+
+using parser::parser_v1::NodeString;
+using parser::parser_v1::ParserV1;
+
+struct LanguageRow {
+  std::string_view extension;
+  Language language;
+};
+
+constexpr LanguageRow kLanguageTable[] = {
+    {"js", Language::JavaScript}, {"jsx", Language::JavaScript}, {"ts", Language::TypeScript},
+    {"tsx", Language::Tsx},       {"css", Language::Css},        {"rs", Language::Rust},
+};
+
+struct GrammarRow {
+  Language language;
+  const TSLanguage* (*grammar)();
+};
+
+constexpr GrammarRow kGrammarTable[] = {
+    {Language::JavaScript, tree_sitter_javascript}, {Language::TypeScript, tree_sitter_typescript},
+    {Language::Tsx, tree_sitter_tsx},               {Language::Css, tree_sitter_css},
+    {Language::Rust, tree_sitter_rust},
+};
+
+struct ParserDeleter {
+  void operator()(TSParser* parser) const { ts_parser_delete(parser); }
+};
+struct TreeDeleter {
+  void operator()(TSTree* tree) const { ts_tree_delete(tree); }
+};
+
+// A tree cursor deleted when it goes out of scope.
+struct Cursor {
+  explicit Cursor(TSNode node) : cursor(ts_tree_cursor_new(node)) {}
+  ~Cursor() { ts_tree_cursor_delete(&cursor); }
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+  TSTreeCursor cursor;
+};
+using TreePtr = std::unique_ptr<TSTree, TreeDeleter>;
+
+// Parses the whole text in one pass; syntax errors become error nodes.
+TreePtr get_ast_tree(std::string_view content, const TSLanguage* grammar) {
+  std::unique_ptr<TSParser, ParserDeleter> parser(ts_parser_new());
+  if (!parser || !ts_parser_set_language(parser.get(), grammar)) return nullptr;
+  return TreePtr(ts_parser_parse_string(parser.get(), nullptr, content.data(), static_cast<std::uint32_t>(content.size())));
+}
+
+bool point_before_or_at(TSPoint point, std::uint64_t row, std::uint64_t column) {
+  return point.row < row || (point.row == row && point.column <= column);
+}
+
+bool point_at_or_after(TSPoint point, std::uint64_t row, std::uint64_t column) {
+  return point.row > row || (point.row == row && point.column >= column);
+}
+
+bool point_less_equal(TSPoint a, TSPoint b) { return a.row < b.row || (a.row == b.row && a.column <= b.column); }
+
+}  // namespace
+
+Language get_language(std::string_view path) {
+  std::string_view extension;
+  if (util::file_extension(path, extension)) {
+    for (const LanguageRow& row : kLanguageTable) {
+      if (row.extension == extension) return row.language;
+    }
+  }
+  return Language::JavaScript;
+}
+
+const TSLanguage* language_grammar(Language language) {
+  for (const GrammarRow& row : kGrammarTable) {
+    if (row.language == language) return row.grammar();
+  }
+  return tree_sitter_javascript();
+}
+
+std::optional<CodeFile> CodeFile::from(const std::string& path) {
+  return with_parser_version(path, parser::parser_v1::VERSION);
+}
+
+std::optional<CodeFile> CodeFile::with_parser_version(const std::string& path, std::string_view version) {
+  return build(path, version, true);
+}
+
+std::optional<std::vector<message::CodeRange>> CodeFile::symbol_ranges(const std::string& path) {
+  const auto file = build(path, parser::parser_v1::VERSION, false);
+  if (!file) return std::nullopt;
+  std::vector<message::CodeRange> ranges;
+  ranges.reserve(file->symbol_count());
+  for (std::size_t index = 0; index < file->symbol_count(); ++index) ranges.push_back(file->symbol_range(index));
+  return ranges;
+}
+
+std::optional<CodeFile> CodeFile::build(const std::string& path, std::string_view version, bool with_ids) {
+  if (version != parser::parser_v1::VERSION) return std::nullopt;
+  // A file too large for memory builds nothing rather than failing the call.
+  try {
+    CodeFile file(path, version);
+    if (!file.read_content()) return std::nullopt;
+
+    std::string_view extension;
+    if (!util::file_extension(path, extension)) extension = {};
+    file.grammar_ = language_grammar(get_language(path));
+    const ParserV1 rules(file.grammar_, extension);
+    // Without a row in the symbol-kind table the walk cannot find anything.
+    if (!rules.has_symbol_kinds()) return file;
+
+    TreePtr tree = get_ast_tree(file.content_, file.grammar_);
+    if (!tree) return std::nullopt;
+    file.parse_file(ts_tree_root_node(tree.get()), rules, with_ids);
+    return file;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+// Only regular files are read: a folder fails, and a FIFO or device named by
+// a hand-edited link must not block or flood the command.
+bool CodeFile::read_content() {
+  struct stat status {};
+  if (::stat(path_.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (util::read_file(path_, content_)) return false;
+  // Byte offsets and the parser's input length are 32-bit.
+  if (content_.size() >= UINT32_MAX) return false;
+  return util::is_valid_utf8(content_);
+}
+
+// Pre-order over every node below the root with a tree cursor. The name stack
+// holds each ancestor's node string; its identifier-tree node is created only
+// when a symbol below it needs one, so nodes off every symbol's path cost
+// nothing after the walk.
+void CodeFile::parse_file(TSNode root, const ParserV1& rules, bool with_ids) {
+  struct Frame {
+    NodeString segment;
+    std::uint32_t id_node;
+  };
+  std::vector<Frame> stack;
+  std::size_t linked = 0;  // frames [0, linked) have their id node
+
+  // Each id node and each symbol stands for a distinct node of the tree, so
+  // the node count bounds both lists: reserving it up front spares the walk
+  // every regrowth, which measured as costly on large files, and reserved
+  // pages that stay unused are never touched.
+  const std::size_t node_count = ts_node_descendant_count(root);
+  if (with_ids) id_nodes_.reserve(node_count);
+  symbols_.reserve(node_count);
+
+  // Without identifiers the name stack stays empty and no id node is made.
+  auto visit = [&](TSNode node) {
+    const TSSymbol kind = ts_node_symbol(node);
+    if (with_ids) stack.push_back({rules.get_node_string(node, kind), kRootNode});
+    if (!rules.should_include_symbol(kind)) return;
+    for (; linked < stack.size(); ++linked) {
+      const std::uint32_t parent = linked == 0 ? kRootNode : stack[linked - 1].id_node;
+      id_nodes_.push_back({id_length(parent) + 1 + segment_length(stack[linked].segment), parent, stack[linked].segment});
+      stack[linked].id_node = static_cast<std::uint32_t>(id_nodes_.size() - 1);
+    }
+    symbols_.push_back({with_ids ? stack.back().id_node : kRootNode, ts_node_start_byte(node), ts_node_end_byte(node),
+                        ts_node_start_point(node), ts_node_end_point(node)});
+  };
+  auto pop = [&] {
+    if (stack.empty()) return;
+    stack.pop_back();
+    linked = std::min(linked, stack.size());
+  };
+
+  Cursor walk(root);
+  TSTreeCursor& cursor = walk.cursor;
+  for (bool walking = true; walking;) {
+    if (ts_tree_cursor_goto_first_child(&cursor)) {
+      visit(ts_tree_cursor_current_node(&cursor));
+      continue;
+    }
+    for (;;) {
+      pop();
+      if (ts_tree_cursor_goto_next_sibling(&cursor)) {
+        visit(ts_tree_cursor_current_node(&cursor));
+        break;
+      }
+      if (!ts_tree_cursor_goto_parent(&cursor)) {
+        walking = false;
+        break;
+      }
+    }
+  }
+}
+
+std::uint64_t CodeFile::id_length(std::uint32_t id_node) const {
+  return id_node == kRootNode ? 4 : id_nodes_[id_node].total_length;
+}
+
+std::uint64_t CodeFile::segment_length(const NodeString& segment) const {
+  const std::uint64_t kind = kind_name(segment.kind).size();
+  return segment.has_text ? kind + 1 + (segment.text_end - segment.text_start) : kind;
+}
+
+std::string CodeFile::symbol_id(std::uint32_t id_node) const {
+  std::string id(id_length(id_node), '\0');
+  id.replace(0, 4, "root");
+  for (std::uint32_t at = id_node; at != kRootNode; at = id_nodes_[at].parent) {
+    const IdNode& node = id_nodes_[at];
+    char* out = id.data() + id_length(node.parent);
+    *out++ = ':';
+    const std::string_view kind = kind_name(node.segment.kind);
+    out = std::copy(kind.begin(), kind.end(), out);
+    if (node.segment.has_text) {
+      *out++ = ':';
+      const std::string_view text = read_bytes(node.segment.text_start, node.segment.text_end);
+      std::copy(text.begin(), text.end(), out);
+    }
+  }
+  return id;
+}
+
+message::CodeSymbol CodeFile::symbol(std::size_t index) const {
+  const Symbol& s = symbols_[index];
+  const IdNode& own = id_nodes_[s.id_node];
+  return {std::string(kind_name(own.segment.kind)),
+          symbol_id(s.id_node),
+          std::string(read_bytes(s.start_byte, s.end_byte)),
+          s.start.row,
+          s.start.column,
+          s.end.row,
+          s.end.column,
+          parser_version_};
+}
+
+message::CodeRange CodeFile::symbol_range(std::size_t index) const {
+  const Symbol& s = symbols_[index];
+  return {s.start.row, s.start.column, s.end.row, s.end.column};
+}
+
+std::optional<message::CodeSymbol> CodeFile::find_symbol_in_position(std::uint64_t row, std::uint64_t column) const {
+  const Symbol* choice = nullptr;
+  for (const Symbol& s : symbols_) {
+    if (!point_before_or_at(s.start, row, column) || !point_at_or_after(s.end, row, column)) continue;
+    if (!choice || (point_less_equal(choice->start, s.start) && point_less_equal(s.end, choice->end))) choice = &s;
+  }
+  if (!choice) return std::nullopt;
+  return symbol(static_cast<std::size_t>(choice - symbols_.data()));
+}
+
+bool CodeFile::segment_matches(const IdNode& node, std::string_view id) const {
+  std::string_view rest = id.substr(id_length(node.parent));
+  const std::string_view kind = kind_name(node.segment.kind);
+  if (rest.size() < 1 + kind.size() || rest[0] != ':' || rest.substr(1, kind.size()) != kind) return false;
+  if (!node.segment.has_text) return true;
+  rest.remove_prefix(1 + kind.size());
+  return !rest.empty() && rest[0] == ':' &&
+         rest.substr(1, node.segment.text_end - node.segment.text_start) ==
+             read_bytes(node.segment.text_start, node.segment.text_end);
+}
+
+// An id node matches when the identifier it ends equals the same-length
+// prefix of `id`. Each node is decided once per query (memo), so the search
+// is linear in the identifier tree however deep and repetitive it is.
+std::optional<std::size_t> CodeFile::find_symbol_by_id(std::string_view id) const {
+  if (id.substr(0, 4) != "root") return std::nullopt;
+  enum : std::uint8_t { kUnknown, kMatch, kMismatch };
+  std::vector<std::uint8_t> state;
+  std::vector<std::uint32_t> path;
+  for (std::size_t index = 0; index < symbols_.size(); ++index) {
+    const std::uint32_t own = symbols_[index].id_node;
+    if (id_length(own) != id.size()) continue;
+    if (state.empty()) state.assign(id_nodes_.size(), kUnknown);
+    path.clear();
+    std::uint32_t at = own;
+    while (at != kRootNode && state[at] == kUnknown) {
+      path.push_back(at);
+      at = id_nodes_[at].parent;
+    }
+    bool matches = at == kRootNode || state[at] == kMatch;
+    for (auto node = path.rbegin(); node != path.rend(); ++node) {
+      matches = matches && segment_matches(id_nodes_[*node], id);
+      state[*node] = matches ? kMatch : kMismatch;
+    }
+    if (matches) return index;
+  }
+  return std::nullopt;
+}
+
+std::string_view CodeFile::read_bytes(std::uint32_t start, std::uint32_t end) const {
+  const std::string_view content(content_);
+  if (start > end || end > content.size()) return {};
+  return content.substr(start, end - start);
+}
+
+}  // namespace quorvel::code_file

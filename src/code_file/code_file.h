@@ -1,0 +1,105 @@
+// CodeFile: one source file read from disk, parsed with the grammar its
+// extension selects, and reduced to its ordered symbols. Built for one query
+// and dropped; the syntax tree is released before construction returns.
+// Identifiers are kept as links into a tree of node strings (with each node's
+// total length), so a file whose identifiers add up to gigabytes still costs
+// memory linear in its size; only the symbol an answer carries is spelled out.
+#pragma once
+
+#include <tree_sitter/api.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/message.h"
+#include "parser/parser_v1.h"
+
+namespace quorvel::code_file {
+
+enum class Language { JavaScript, TypeScript, Tsx, Css, Rust };
+
+// The grammar for `path` by its extension (case-sensitive); JavaScript for any
+// other extension and for none.
+Language get_language(std::string_view path);
+
+// The compiled-in grammar of a language.
+const TSLanguage* language_grammar(Language language);
+
+class CodeFile {
+ public:
+  // Reads and parses `path` with version "0.1". Nothing when the file cannot
+  // be read, is a folder, is not valid UTF-8 or is too large to parse.
+  static std::optional<CodeFile> from(const std::string& path);
+  // As `from`, with the extraction rules of `version`; nothing unless the
+  // version is exactly "0.1".
+  static std::optional<CodeFile> with_parser_version(const std::string& path, std::string_view version);
+
+  // The ranges of the symbols of `path` in walk order under version "0.1",
+  // with no identifiers made at all; nothing when `from` would fail.
+  static std::optional<std::vector<message::CodeRange>> symbol_ranges(const std::string& path);
+
+  const std::string& path() const { return path_; }
+  const std::string& parser_version() const { return parser_version_; }
+
+  std::size_t symbol_count() const { return symbols_.size(); }
+  // The symbol at `index` in walk order, identifier spelled out.
+  message::CodeSymbol symbol(std::size_t index) const;
+  message::CodeRange symbol_range(std::size_t index) const;
+
+  // The symbol at (row, column), both from 0, the column in bytes; ends are
+  // inclusive, a nested symbol wins over its container, of equal ranges the
+  // later wins.
+  std::optional<message::CodeSymbol> find_symbol_in_position(std::uint64_t row, std::uint64_t column) const;
+
+  // The index of the first symbol whose identifier equals `id` byte for byte.
+  // Compares against the identifier tree without spelling identifiers out.
+  std::optional<std::size_t> find_symbol_by_id(std::string_view id) const;
+
+  // The file's bytes [start, end), as read for parsing.
+  std::string_view read_bytes(std::uint32_t start, std::uint32_t end) const;
+
+ private:
+  static constexpr std::uint32_t kRootNode = UINT32_MAX;
+
+  // One node string in the identifier tree; `total_length` is the length of
+  // the identifier that ends with it.
+  struct IdNode {
+    std::uint64_t total_length;
+    std::uint32_t parent;
+    parser::parser_v1::NodeString segment;
+  };
+
+  struct Symbol {
+    std::uint32_t id_node;
+    std::uint32_t start_byte;
+    std::uint32_t end_byte;
+    TSPoint start;
+    TSPoint end;
+  };
+
+  CodeFile(std::string path, std::string_view version) : path_(std::move(path)), parser_version_(version) {}
+
+  // Reads, parses and walks `path`; without `with_ids` the symbols carry no
+  // identifiers and only their ranges may be asked for.
+  static std::optional<CodeFile> build(const std::string& path, std::string_view version, bool with_ids);
+  bool read_content();
+  void parse_file(TSNode root, const parser::parser_v1::ParserV1& rules, bool with_ids);
+  std::uint64_t id_length(std::uint32_t id_node) const;
+  std::string_view kind_name(TSSymbol kind) const { return ts_language_symbol_name(grammar_, kind); }
+  std::uint64_t segment_length(const parser::parser_v1::NodeString& segment) const;
+  std::string symbol_id(std::uint32_t id_node) const;
+  bool segment_matches(const IdNode& node, std::string_view id) const;
+
+  std::string path_;
+  std::string parser_version_;
+  std::string content_;
+  const TSLanguage* grammar_ = nullptr;
+  std::vector<Symbol> symbols_;
+  std::vector<IdNode> id_nodes_;
+};
+
+}  // namespace quorvel::code_file

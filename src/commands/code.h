@@ -1,0 +1,29 @@
+// Command handlers for the three symbol queries. Each locks the project for
+// its whole run, builds a fresh CodeFile for the asked file and drops it;
+// every failure (no project, missing file, folder, not UTF-8, unknown
+// version, nothing found) answers nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/guides_app.h"
+#include "app/message.h"
+
+namespace quorvel::commands::code {
+
+// The ranges of all symbols of `file_path` (relative to the project root or
+// absolute), in walk order; an empty list for a file without symbols.
+std::optional<message::CodeRanges> symbols_for_file(const std::string& file_path, app::GuidesApp& app);
+
+// The symbol at (row, column), both counted from 0, the column in bytes.
+std::optional<message::CodeSymbol> find_symbol_in_position(const std::string& file_path, std::uint64_t row,
+                                                           std::uint64_t column, app::GuidesApp& app);
+
+// The range of the first symbol whose identifier is `id` under the rules of
+// `version`.
+std::optional<message::CodeRange> symbol_details_from_id(const std::string& file_path, const std::string& id,
+                                                         const std::string& version, app::GuidesApp& app);
+
+}  // namespace quorvel::commands::code

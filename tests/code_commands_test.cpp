@@ -1,0 +1,151 @@
+// The three symbol commands through the router: argument decoding, the JSON
+// answers and their null cases, and identifiers followed across edits.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/guides_app.h"
+#include "app/message.h"
+#include "commands/router.h"
+#include "test_support.h"
+
+namespace quorvel {
+namespace {
+
+using commands::Answer;
+using nlohmann::json;
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel::commands {
+void PrintTo(const Answer& answer, std::ostream* os) { *os << (answer.ok ? "ok " : "err ") << answer.value; }
+}  // namespace quorvel::commands
+
+namespace quorvel {
+namespace {
+
+using commands::Answer;
+using nlohmann::json;
+
+class CodeCommandsTest : public ::testing::Test {
+ protected:
+  void open() { app_.open_project(dir_.path().string()); }
+
+  Answer call(const char* command, const json& args) const { return router_.call(command, &args); }
+
+  testing::TempDir dir_;
+  app::GuidesApp app_;
+  commands::Router router_{app_};
+};
+
+const char* const kGreet = "function greet(name) { return name.length; }";
+const std::string kLengthId =
+    "root:function_declaration:greet:statement_block:return_statement:member_expression:property_identifier:length";
+
+TEST_F(CodeCommandsTest, AnswersCarryTheWireShapes) {
+  dir_.write("src/greet.js", kGreet);
+  open();
+  EXPECT_EQ(call("find_symbol_in_position", {{"filePath", "src/greet.js"}, {"row", 0u}, {"column", 37u}}),
+            (Answer{true, R"({"kind":"property_identifier","id":")" + kLengthId +
+                              R"(","name":"length","start_line":0,"start_col":35,"end_line":0,"end_col":41,)"
+                              R"("parser_version":"0.1"})"}));
+  EXPECT_EQ(call("symbols_for_file", {{"filePath", "src/greet.js"}}).value,
+            nlohmann::ordered_json::parse(R"({"items":[{"start_row":0,"start_col":9,"end_row":0,"end_col":14},
+              {"start_row":0,"start_col":15,"end_row":0,"end_col":19},
+              {"start_row":0,"start_col":30,"end_row":0,"end_col":34},
+              {"start_row":0,"start_col":35,"end_row":0,"end_col":41}]})")
+                .dump());
+  EXPECT_EQ(call("symbol_details_from_id", {{"filePath", "src/greet.js"}, {"id", kLengthId}, {"version", "0.1"}}),
+            (Answer{true, R"({"start_row":0,"start_col":35,"end_row":0,"end_col":41})"}));
+  // An absolute filePath replaces the project root.
+  EXPECT_EQ(call("find_symbol_in_position",
+                 {{"filePath", (dir_.path() / "src/greet.js").string()}, {"row", 0u}, {"column", 9u}})
+                .ok,
+            true);
+  dir_.write("empty.rs", "");
+  EXPECT_EQ(call("symbols_for_file", {{"filePath", "empty.rs"}}), (Answer{true, R"({"items":[]})"}));
+}
+
+TEST(CodeRangesTextTest, MatchesTheJsonForm) {
+  for (const message::CodeRanges& ranges :
+       {message::CodeRanges{}, message::CodeRanges{{{0, 0, 0, 0}}},
+        message::CodeRanges{{{1, 22, 333, 4444}, {UINT64_MAX, 9, 10, UINT64_MAX}, {0, 1, 0, 2}}}}) {
+    EXPECT_EQ(message::code_ranges_to_json_text(ranges), message::Json(ranges).dump());
+  }
+}
+
+TEST_F(CodeCommandsTest, ArgumentsAreDecodedBeforeTheCommandRuns) {
+  dir_.write("greet.js", kGreet);
+  open();
+  const std::string prefix = "invalid args `row` for command `find_symbol_in_position`: ";
+  const struct {
+    json row;
+    Answer answer;
+  } cases[] = {
+      {3.0, {false, json(prefix + "invalid type: floating point `3.0`, expected u64").dump()}},
+      {-1, {false, json(prefix + "invalid value: integer `-1`, expected u64").dump()}},
+      {"3", {false, json(prefix + "invalid type: string \"3\", expected u64").dump()}},
+      {0u, {true, "null"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(call("find_symbol_in_position", {{"filePath", "greet.js"}, {"row", c.row}, {"column", 0u}}), c.answer)
+        << c.row;
+  }
+  EXPECT_EQ(call("symbol_details_from_id", {{"filePath", "greet.js"}, {"id", "root"}}),
+            (Answer{false, json("invalid args `version` for command `symbol_details_from_id`: command "
+                                "symbol_details_from_id missing required key version")
+                               .dump()}));
+  EXPECT_EQ(call("symbols_for_file", {{"file_path", "greet.js"}}).ok, false);
+}
+
+TEST_F(CodeCommandsTest, EveryFailureAnswersNull) {
+  const json greet_position = {{"filePath", "greet.js"}, {"row", 0u}, {"column", 9u}};
+  const json greet_id = {{"filePath", "greet.js"}, {"id", "root:function_declaration:greet:identifier:greet"},
+                         {"version", "0.1"}};
+  dir_.write("greet.js", kGreet);
+  const Answer null{true, "null"};
+  // No project open.
+  EXPECT_EQ(call("symbols_for_file", {{"filePath", "greet.js"}}), null);
+  EXPECT_EQ(call("find_symbol_in_position", greet_position), null);
+  EXPECT_EQ(call("symbol_details_from_id", greet_id), null);
+
+  open();
+  dir_.mkdir("folder.js");
+  dir_.write("bad.js", "let a = '\xff';");
+  for (const char* path : {"missing.js", "folder.js", "bad.js", "greet.js\xff"}) {
+    EXPECT_EQ(call("symbols_for_file", {{"filePath", std::string(path)}}), null) << path;
+    json position = greet_position, id = greet_id;
+    position["filePath"] = id["filePath"] = std::string(path);
+    EXPECT_EQ(call("find_symbol_in_position", position), null) << path;
+    EXPECT_EQ(call("symbol_details_from_id", id), null) << path;
+  }
+  json other_version = greet_id;
+  other_version["version"] = "0.2";
+  EXPECT_EQ(call("symbol_details_from_id", other_version), null);
+  json unknown_id = greet_id;
+  unknown_id["id"] = "root:function_declaration:greet:identifier:greeting";
+  EXPECT_EQ(call("symbol_details_from_id", unknown_id), null);
+}
+
+TEST_F(CodeCommandsTest, StoredIdentifiersFollowEditsUntilRenamed) {
+  const json link = {{"filePath", "app.ts"}, {"id", kLengthId}, {"version", "0.1"}};
+  dir_.write("app.ts", kGreet);
+  open();
+  EXPECT_EQ(call("symbol_details_from_id", link).value, R"({"start_row":0,"start_col":35,"end_row":0,"end_col":41})");
+  dir_.write("app.ts", std::string("// new header\n\nlet x = 1;\n") + kGreet);
+  EXPECT_EQ(call("symbol_details_from_id", link).value, R"({"start_row":3,"start_col":35,"end_row":3,"end_col":41})");
+  dir_.write("app.ts", "function hello(name) { return name.length; }");
+  EXPECT_EQ(call("symbol_details_from_id", link).value, "null");
+
+  dir_.write("calls.js", "a();\na();\n");
+  EXPECT_EQ(call("symbol_details_from_id", {{"filePath", "calls.js"},
+                                            {"id", "root:expression_statement:call_expression:identifier:a"},
+                                            {"version", "0.1"}})
+                .value,
+            R"({"start_row":0,"start_col":0,"end_row":0,"end_col":1})");
+}
+
+}  // namespace
+}  // namespace quorvel
