@@ -9,6 +9,7 @@
 
 #include "app/guides_app.h"
 #include "commands/project.h"
+#include "commands/router.h"
 #include "file_tree/glob.h"
 #include "test_support.h"
 
@@ -143,6 +144,19 @@ TEST_F(FileTreeTest, LeavesOutHiddenEntriesAndNodeModules) {
   EXPECT_EQ(src->path, "src");
   EXPECT_EQ(src->children[0].path, "src/a.ts");
   EXPECT_TRUE(src->children[0].children.empty());
+}
+
+TEST_F(FileTreeTest, AnswerTextIsTheTreesJson) {
+  dir.write("a/b/c.ts", "");
+  dir.write("a/d.ts", "");
+  dir.mkdir("a/empty");
+  dir.write("quote\"and\\back.md", "");
+  const auto tree = files();
+  const commands::Router router(app);
+  const nlohmann::json none = nlohmann::json::object();
+  const auto answer = router.call("get_files", &none);
+  ASSERT_TRUE(answer.ok);
+  EXPECT_EQ(answer.value, message::file_tree_to_json_text(std::get<FileNode>(tree)));
 }
 
 TEST_F(FileTreeTest, ConfiguredPatternsMatchTheFullPath) {

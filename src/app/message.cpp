@@ -2,6 +2,7 @@
 
 #include "app/message.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -86,42 +87,69 @@ std::string code_ranges_to_json_text(const CodeRanges& ranges) {
   return out;
 }
 
-std::string file_tree_to_json_text(const FileNode& root) {
-  // Size the text up front: 34 bytes of keys and punctuation per node, plus
-  // its texts (escapes may add a little more).
-  std::size_t estimate = 0;
-  std::vector<const FileNode*> nodes{&root};
-  while (!nodes.empty()) {
-    const FileNode* node = nodes.back();
-    nodes.pop_back();
-    estimate += 34 + node->name.size() + node->path.size();
-    for (const FileNode& child : node->children) nodes.push_back(&child);
+void FileNodeBuilder::add_entry(std::string_view name, std::string_view path, bool is_folder) {
+  FileNode* node;
+  if (!started_) {
+    started_ = true;
+    root_ = {std::string(name), std::string(path), {}};
+    node = &root_;
+  } else {
+    // Entries of a folder only arrive while it is the innermost open one, so
+    // pointers into its parent's children stay valid until it is left.
+    node = &open_.back()->children.emplace_back(FileNode{std::string(name), std::string(path), {}});
   }
-  std::string out;
-  out.reserve(estimate + estimate / 16);
-  // Each frame is a node whose children are being written and the next child.
+  if (is_folder) open_.push_back(node);
+}
+
+void FileNodeJsonWriter::add_entry(std::string_view name, std::string_view path, bool is_folder) {
+  // Grow eightfold rather than twofold: each growth copies the text into
+  // fresh pages, and untouched capacity costs no memory.
+  const std::size_t needed = out_.size() + name.size() + path.size() + 48;
+  if (needed > out_.capacity()) out_.reserve(std::max<std::size_t>(needed, std::max<std::size_t>(out_.capacity() * 8, 1 << 16)));
+  if (!has_entries_.empty()) {
+    if (has_entries_.back()) out_.push_back(',');
+    has_entries_.back() = true;
+  }
+  out_ += "{\"name\":";
+  append_json_string(out_, name);
+  out_ += ",\"path\":";
+  append_json_string(out_, path);
+  out_ += ",\"children\":[";
+  if (is_folder) {
+    has_entries_.push_back(false);
+  } else {
+    out_ += "]}";
+  }
+}
+
+void FileNodeJsonWriter::leave_folder() {
+  has_entries_.pop_back();
+  out_ += "]}";
+}
+
+void stream_file_tree(const FileNode& root, FileNodeSink& sink) {
+  // Each frame: a folder whose entries are being streamed, and the next one.
   std::vector<std::pair<const FileNode*, std::size_t>> stack;
-  auto open_node = [&](const FileNode& node) {
-    out += "{\"name\":";
-    append_json_string(out, node.name);
-    out += ",\"path\":";
-    append_json_string(out, node.path);
-    out += ",\"children\":[";
-    stack.emplace_back(&node, 0);
-  };
-  open_node(root);
+  sink.add_entry(root.name, root.path, true);
+  stack.emplace_back(&root, 0);
   while (!stack.empty()) {
     auto& [node, next] = stack.back();
     if (next == node->children.size()) {
-      out += "]}";
+      sink.leave_folder();
       stack.pop_back();
       continue;
     }
-    if (next > 0) out.push_back(',');
     const FileNode& child = node->children[next++];
-    open_node(child);
+    // A node with children is a folder; an empty one is written the same either way.
+    sink.add_entry(child.name, child.path, !child.children.empty());
+    if (!child.children.empty()) stack.emplace_back(&child, 0);
   }
-  return out;
+}
+
+std::string file_tree_to_json_text(const FileNode& root) {
+  FileNodeJsonWriter writer;
+  stream_file_tree(root, writer);
+  return std::move(writer.text());
 }
 
 }  // namespace quorvel::message

@@ -61,8 +61,45 @@ void append_json_string(std::string& out, std::string_view text);
 // ranges skip the intermediate JSON document.
 std::string code_ranges_to_json_text(const CodeRanges& ranges);
 
-// Writes a FileNode tree straight to text. Deep trees never recurse on the
-// C++ stack, and large trees skip the intermediate JSON document.
+// A FileNode tree as a stream, root first: a folder's entries come between
+// its own add_entry and its leave_folder; a file has no leave_folder.
+class FileNodeSink {
+ public:
+  virtual ~FileNodeSink() = default;
+  virtual void add_entry(std::string_view name, std::string_view path, bool is_folder) = 0;
+  virtual void leave_folder() = 0;
+};
+
+// Builds the FileNode tree of a stream.
+class FileNodeBuilder final : public FileNodeSink {
+ public:
+  void add_entry(std::string_view name, std::string_view path, bool is_folder) override;
+  void leave_folder() override { open_.pop_back(); }
+  FileNode& root() { return root_; }
+
+ private:
+  FileNode root_;
+  bool started_ = false;
+  std::vector<FileNode*> open_;  // the folders whose entries are coming
+};
+
+// Writes the JSON text of a stream, as to_json would write the tree. Large
+// trees skip the intermediate document and nothing recurses on the C++ stack.
+class FileNodeJsonWriter final : public FileNodeSink {
+ public:
+  void add_entry(std::string_view name, std::string_view path, bool is_folder) override;
+  void leave_folder() override;
+  std::string& text() { return out_; }
+
+ private:
+  std::string out_;
+  std::vector<bool> has_entries_;  // per open folder: an entry was written
+};
+
+// Streams an existing tree, without recursion.
+void stream_file_tree(const FileNode& root, FileNodeSink& sink);
+
+// The JSON text of a tree.
 std::string file_tree_to_json_text(const FileNode& root);
 
 }  // namespace quorvel::message

@@ -46,7 +46,7 @@ void create_guide(const std::string& name, app::GuidesApp& app) {
   if (held.project()) held.project()->create_document(name);
 }
 
-std::variant<message::FileNode, std::string> get_files(app::GuidesApp& app) {
+std::optional<std::string> get_files(app::GuidesApp& app, message::FileNodeSink& out) {
   auto held = app.lock();
   if (!held.project()) return std::string("no project is open");
   const quorvel::project::Project& project = *held.project();
@@ -54,10 +54,17 @@ std::variant<message::FileNode, std::string> get_files(app::GuidesApp& app) {
   if (root_name.empty()) return "the project folder " + project.path + " has no name";
   auto config = project.get_config_file();
   if (!config.ok()) return "cannot read the project configuration: " + config.error().diagnostic();
-  message::FileNode root{root_name, root_name, {}};
+  out.add_entry(root_name, root_name, true);
   const file_tree::FileTree tree{config.value().exclude};
-  if (auto failure = tree.traverse_directory(project.path, root, project.path)) return *failure;
-  return root;
+  if (auto failure = tree.traverse_directory(project.path, out, project.path)) return failure;
+  out.leave_folder();
+  return {};
+}
+
+std::variant<message::FileNode, std::string> get_files(app::GuidesApp& app) {
+  message::FileNodeBuilder builder;
+  if (auto failure = get_files(app, builder)) return *failure;
+  return std::move(builder.root());
 }
 
 }  // namespace quorvel::commands::project

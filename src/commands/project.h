@@ -19,6 +19,9 @@ CommandErrors command_error_from(const errors::AppError& error);
 std::variant<std::vector<message::Document>, CommandErrors> open_project(const std::string& path, app::GuidesApp& app);
 std::optional<std::vector<message::Document>> get_documents(app::GuidesApp& app);
 void create_guide(const std::string& name, app::GuidesApp& app);
+// Streams the project's tree, root node first, to `out`; returns a failure
+// text, or nothing when the tree is complete.
+std::optional<std::string> get_files(app::GuidesApp& app, message::FileNodeSink& out);
 // The root node of the project's tree, or a failure text.
 std::variant<message::FileNode, std::string> get_files(app::GuidesApp& app);
 

@@ -39,6 +39,10 @@ Answer success(const T& value) {
   }
 }
 
+Answer failure_text(const std::string& text) {
+  return {false, Json(text).dump(-1, ' ', false, Json::error_handler_t::replace)};
+}
+
 Answer null_answer() { return {true, "null"}; }
 
 template <typename T>
@@ -74,11 +78,10 @@ const std::vector<Command>& command_table() {
        }},
       {"get_files", true, {},
        [](const Arguments&, app::GuidesApp& app) {
-         auto result = project::get_files(app);
-         if (auto* failure = std::get_if<std::string>(&result)) {
-           return Answer{false, Json(*failure).dump(-1, ' ', false, Json::error_handler_t::replace)};
-         }
-         return Answer{true, message::file_tree_to_json_text(std::get<message::FileNode>(result))};
+         // The tree goes straight to text: a large project never exists as nodes.
+         message::FileNodeJsonWriter writer;
+         if (auto failure = project::get_files(app, writer)) return failure_text(*failure);
+         return Answer{true, std::move(writer.text())};
        }},
       {"get_file_content", false, {{"path", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) { return optional_answer(file::get_file_content(a.text(0), app)); }},
@@ -104,10 +107,6 @@ const std::vector<Command>& command_table() {
        }},
   };
   return table;
-}
-
-Answer failure_text(const std::string& text) {
-  return {false, Json(text).dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 
 // Decodes one argument; on failure returns the decoder's message.

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <memory>
 
 #include "file_tree/glob.h"
@@ -26,11 +25,17 @@ struct Identity {
   ino_t inode;
 };
 
-// A folder waiting to be listed, with the index of the folder it lies in.
-struct PendingFolder {
-  message::FileNode* node;
-  std::string path;
-  std::size_t parent;  // index into `walked`, or npos for the walk's root
+struct Entry {
+  std::string name;
+  bool is_folder;
+};
+
+// A listed folder whose entries are being streamed.
+struct Frame {
+  std::string path;            // ends in "/"
+  std::vector<Entry> entries;  // what the exclusions left, in listing order
+  std::size_t next = 0;
+  std::size_t walked;          // index into `walked` (npos: not entered)
 };
 
 // A folder that has been opened: its identity and the folder it lies in.
@@ -43,9 +48,71 @@ std::string system_error_text(const std::string& what, const std::string& path) 
   return what + " " + path + ": " + std::strerror(errno);
 }
 
+class Walk {
+ public:
+  Walk(const GlobSet& fixed, const GlobSet& configured, const std::string& prefix)
+      : fixed_(fixed), configured_(configured), prefix_(prefix) {}
+
+  // Lists `folder` into `frame`, leaving out excluded entries. A folder that
+  // vanished, or that is already open higher up, gets no entries.
+  std::optional<std::string> list(const std::string& folder, std::size_t parent, Frame& frame) {
+    frame.path = util::join_path(folder, "");
+    frame.entries.clear();
+    frame.next = 0;
+    frame.walked = std::string::npos;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return {};
+      return system_error_text("cannot list", folder);
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd), ::closedir);
+    if (!listing) {
+      ::close(fd);
+      return system_error_text("cannot list", folder);
+    }
+    struct stat self {};
+    if (::fstat(fd, &self) != 0) return system_error_text("cannot read", folder);
+    for (std::size_t up = parent; up != std::string::npos; up = walked_[up].parent) {
+      if (walked_[up].identity.device == self.st_dev && walked_[up].identity.inode == self.st_ino) return {};
+    }
+    walked_.push_back({{self.st_dev, self.st_ino}, parent});
+    frame.walked = walked_.size() - 1;
+
+    std::string full = frame.path;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(listing.get());
+      if (!entry) {
+        if (errno != 0) return system_error_text("cannot read an entry of", folder);
+        return {};
+      }
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      if (!util::is_valid_utf8(name)) return "the name of an entry of " + folder + " is not valid UTF-8";
+      full.resize(frame.path.size());
+      full.append(name);
+      if (fixed_.matches_any(relative(full)) || configured_.matches_any(full)) continue;
+      bool is_folder = entry->d_type == DT_DIR;
+      if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+        struct stat target {};
+        is_folder = ::fstatat(fd, entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+      }
+      frame.entries.push_back({std::string(name), is_folder});
+    }
+  }
+
+  std::string_view relative(std::string_view full) const { return full.substr(std::min(prefix_.size(), full.size())); }
+
+ private:
+  const GlobSet& fixed_;
+  const GlobSet& configured_;
+  const std::string& prefix_;
+  std::vector<WalkedFolder> walked_;
+};
+
 }  // namespace
 
-std::optional<std::string> FileTree::traverse_directory(const std::string& folder, message::FileNode& node,
+std::optional<std::string> FileTree::traverse_directory(const std::string& folder, message::FileNodeSink& sink,
                                                         const std::string& prefix) const {
   std::string error;
   const auto fixed = GlobSet::compile(kFixedExclusions, error);
@@ -55,71 +122,28 @@ std::optional<std::string> FileTree::traverse_directory(const std::string& folde
   struct stat st {};
   if (folder.find('\0') != std::string::npos || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
 
-  std::vector<WalkedFolder> walked;
-  std::vector<message::FileNode> batch;  // one folder's entries, moved into place at once
-  std::vector<PendingFolder> pending{{&node, folder, std::string::npos}};
-  while (!pending.empty()) {
-    PendingFolder current = std::move(pending.back());
-    pending.pop_back();
-
-    const int fd = ::open(current.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-      // Vanished or replaced since it was listed: it stays without children.
-      if (errno == ENOENT || errno == ENOTDIR) continue;
-      return system_error_text("cannot list", current.path);
+  Walk walk(*fixed, *configured, prefix);
+  // One frame per open folder, innermost last; frames are reused as the walk
+  // goes up and down, so their buffers are allocated once per depth.
+  std::vector<Frame> frames(1);
+  std::size_t depth = 1;
+  if (auto failure = walk.list(folder, std::string::npos, frames[0])) return failure;
+  std::string full;
+  while (depth > 0) {
+    Frame& frame = frames[depth - 1];
+    if (frame.next == frame.entries.size()) {
+      if (--depth > 0) sink.leave_folder();
+      continue;
     }
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd), ::closedir);
-    if (!listing) {
-      ::close(fd);
-      return system_error_text("cannot list", current.path);
-    }
-    struct stat self {};
-    if (::fstat(fd, &self) != 0) return system_error_text("cannot read", current.path);
-    bool cycle = false;
-    for (std::size_t up = current.parent; up != std::string::npos; up = walked[up].parent) {
-      if (walked[up].identity.device == self.st_dev && walked[up].identity.inode == self.st_ino) {
-        cycle = true;
-        break;
-      }
-    }
-    if (cycle) continue;
-    walked.push_back({{self.st_dev, self.st_ino}, current.parent});
-    const std::size_t here = walked.size() - 1;
-
-    // Entry paths are built in one buffer: the folder's path, then the name.
-    std::string full = util::join_path(current.path, "");
-    const std::size_t base_length = full.size();
-    std::vector<std::size_t> subfolders;
-    batch.clear();
-    for (;;) {
-      errno = 0;
-      const dirent* entry = ::readdir(listing.get());
-      if (!entry) {
-        if (errno != 0) return system_error_text("cannot read an entry of", current.path);
-        break;
-      }
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      full.resize(base_length);
-      full.append(name);
-      if (!util::is_valid_utf8(name)) return "the name of an entry of " + current.path + " is not valid UTF-8";
-      const std::string_view relative = std::string_view(full).substr(std::min(prefix.size(), full.size()));
-      if (fixed->matches_any(relative) || configured->matches_any(full)) continue;
-
-      bool is_folder = entry->d_type == DT_DIR;
-      if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-        struct stat target {};
-        is_folder = ::fstatat(fd, entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
-      }
-      batch.push_back({std::string(name), std::string(relative), {}});
-      if (is_folder) subfolders.push_back(batch.size() - 1);
-    }
-    current.node->children.assign(std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
-    // The children are complete, so pointers to them stay valid from here on.
-    for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {
-      message::FileNode& child = current.node->children[*it];
-      pending.push_back({&child, util::join_path(current.path, child.name), here});
-    }
+    const Entry& entry = frame.entries[frame.next++];
+    full.assign(frame.path).append(entry.name);
+    sink.add_entry(entry.name, walk.relative(full), entry.is_folder);
+    if (!entry.is_folder) continue;
+    // Growing `frames` may move `frame` and `entry`: nothing below uses them.
+    const std::size_t parent = frame.walked;
+    if (frames.size() == depth) frames.emplace_back();
+    if (auto failure = walk.list(full, parent, frames[depth])) return failure;
+    ++depth;
   }
   return {};
 }

@@ -18,13 +18,14 @@ struct FileTree {
   // The configured patterns, matched against each entry's full path.
   std::vector<std::string> exclude;
 
-  // Fills `node` with the entries below `folder` (a full path), each with its
-  // path relative to `prefix` (the project path, ending in "/"). Entries come
-  // in the order the file system lists them. A folder that is already being
-  // walked higher up (a cycle of symbolic links) is not entered again.
+  // Streams the entries below `folder` (a full path) to `sink` in tree order,
+  // each with its path relative to `prefix` (the project path, ending in
+  // "/"); the caller has added the node they belong to. Entries of a folder
+  // come in the order the file system lists them. A folder that is already
+  // being walked higher up (a cycle of symbolic links) is not entered again.
   // Returns a failure text, or nothing when the walk succeeded; on failure
-  // `node` holds a partial tree that must not be used.
-  std::optional<std::string> traverse_directory(const std::string& folder, message::FileNode& node,
+  // the sink holds a partial tree that must not be used.
+  std::optional<std::string> traverse_directory(const std::string& folder, message::FileNodeSink& sink,
                                                 const std::string& prefix) const;
 };
 
