@@ -74,9 +74,25 @@ export function button(browser: Browser, label: string) {
   return browser.$(`//button[normalize-space(.)=${JSON.stringify(label)}]`);
 }
 
+/** Waits until the page's images and fonts are in and two frames have been drawn, so nothing moves under a click. */
+export async function waitForSettledLayout(browser: Browser): Promise<void> {
+  await browser.waitUntil(
+    () =>
+      browser.execute(
+        () =>
+          document.readyState === 'complete' &&
+          document.fonts.status === 'loaded' &&
+          Array.from(document.images).every((image) => image.complete),
+      ),
+    { timeout: 20_000, interval: 50, timeoutMsg: 'the page never finished loading its images and fonts' },
+  );
+  await browser.executeAsync((done: () => void) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+}
+
 export async function clickButton(browser: Browser, label: string): Promise<void> {
   const target = button(browser, label);
   await target.waitForClickable({ timeout: 10_000 });
+  await waitForSettledLayout(browser);
   await target.click();
 }
 
@@ -93,6 +109,9 @@ export async function replaceFolderDialog(browser: Browser, chosen: string[] | n
     const original = handler.postMessage.bind(handler);
     handler.postMessage = (message: unknown) =>
       (message as { service?: string })?.service === 'dialog_open' ? Promise.resolve({ ok: answer }) : original(message);
+    // The handler's script wrapper can be collected and made afresh, losing the
+    // replacement; a reference from the page keeps this one alive.
+    (window as unknown as { keptDialogHandler: Handler }).keptDialogHandler = handler;
   }, chosen);
 }
 
@@ -102,10 +121,16 @@ export async function openFolder(browser: Browser, folder: string): Promise<void
   await waitForTexts(browser, 'Open a folder');
   await replaceFolderDialog(browser, [folder]);
   await clickButton(browser, 'Open a folder');
-  await browser.waitUntil(async () => (await currentPath(browser)) === '/docs', {
-    timeout: 20_000,
-    timeoutMsg: '"Open a folder" did not lead to /docs',
-  });
+  try {
+    await browser.waitUntil(async () => (await currentPath(browser)) === '/docs', { timeout: 20_000 });
+  } catch {
+    const state = await browser.execute(() => ({
+      path: location.pathname,
+      text: document.body.innerText.slice(0, 200),
+      dialogReplaced: 'keptDialogHandler' in window,
+    }));
+    throw new Error(`"Open a folder" did not lead to /docs: ${JSON.stringify(state)}`);
+  }
 }
 
 export async function screenshot(browser: Browser, name: string): Promise<void> {
