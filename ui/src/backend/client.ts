@@ -25,11 +25,13 @@ export class BackendClient {
     return invoke('get_files');
   }
 
-  saveFileContent(path: string, content: string): Promise<null> {
+  /** Null once the text is written; otherwise the reason nothing was written. */
+  saveFileContent(path: string, content: string): Promise<string | null> {
     return invoke('save_file_content', { path, content });
   }
 
-  createGuide(name: string): Promise<null> {
+  /** Null once the guide exists; otherwise the reason it could not be created. */
+  createGuide(name: string): Promise<string | null> {
     return invoke('create_guide', { name });
   }
 

@@ -1,5 +1,5 @@
-// Typed access to the shell services the pages use: the folder picker and
-// the application's version.
+// Typed access to the shell services the pages use: the folder picker, the
+// confirmation dialog and the application's version.
 import { shell } from './transport';
 
 /** Asks for folders; resolves with the chosen paths, or null when cancelled. */
@@ -12,4 +12,15 @@ export async function pickFolders(): Promise<string[] | null> {
 /** The application's version text. */
 export function getAppVersion(): Promise<string> {
   return shell<string>('app_version');
+}
+
+export interface ConfirmOptions {
+  title?: string;
+  okLabel?: string;
+  cancelLabel?: string;
+}
+
+/** Asks the user to confirm `message`; resolves true for the confirming button. */
+export async function confirmDialog(message: string, options: ConfirmOptions = {}): Promise<boolean> {
+  return (await shell<boolean | null>('dialog_confirm', { message, ...options })) === true;
 }

@@ -11,15 +11,11 @@ import { compileRoutePattern, routePatterns } from './routes';
 
 const GuidePage = lazy(() => import('../pages/guide/GuidePage'));
 
-const routeTable: { pattern: string; page: ComponentType }[] = [
+const routeTable: readonly { pattern: string; page: ComponentType }[] = [
   { pattern: routePatterns.home, page: HomeScreen },
   { pattern: routePatterns.docs, page: GuideListPage },
   { pattern: routePatterns.guide, page: GuidePage },
 ];
-// The guide editor on a page of its own, in development builds only.
-if (import.meta.env.DEV) {
-  routeTable.push({ pattern: '/dev/editor', page: lazy(() => import('../pages/dev/EditorPlayground')) });
-}
 
 export function App({ queryClient }: { queryClient: QueryClient }) {
   return (

@@ -94,12 +94,14 @@ describe('GuideEditor', () => {
   });
 
   it('opens a guide it cannot read read-only, with the reason, and never reports a change', async () => {
-    const { editor, onContentChange, container } = await mount('[](0)\n\n[0]: https://x.org');
+    // An unclosed style element would swallow the definitions a save writes after it.
+    const source = '[a](b)\n\n<style>\np {}\n';
+    const { editor, onContentChange, container } = await mount(source);
     expect(editor.isEditable).toBe(false);
     expect(container.querySelector('[role="alert"]')!.textContent).toContain(READ_ONLY_NOTICE);
-    expect(container.querySelector('pre.verbatim')!.textContent).toBe('[](0)\n\n[0]: https://x.org');
+    expect(container.querySelector('pre.verbatim')!.textContent).toBe(source);
     act(() => editor.commands.insertContent('x'));
-    expect(editor.getJSON().content).toEqual([{ type: 'verbatimBlock', attrs: { source: '[](0)\n\n[0]: https://x.org' } }]);
+    expect(editor.getJSON().content).toEqual([{ type: 'verbatimBlock', attrs: { source } }]);
     expect(onContentChange).not.toHaveBeenCalled();
   });
 });

@@ -5,11 +5,8 @@ import spec from 'commonmark-spec';
 import { describe, expect, it } from 'vitest';
 import type { DocNode } from './document';
 import { VERBATIM_BLOCK, VERBATIM_INLINE } from './document';
-import { documentToMarkdown, GuideReadError, markdownToDocument } from './format';
+import { documentToMarkdown, markdownToDocument } from './format';
 import { savedForm } from './saved-form';
-
-/** Examples holding a link without text, which the reader refuses (the editor cannot hold one). */
-const REFUSED = new Set([484, 487]);
 
 function verbatimSources(node: DocNode, into: string[] = []): string[] {
   if (node.type === VERBATIM_BLOCK || node.type === VERBATIM_INLINE) into.push(String(node.attrs?.source));
@@ -24,10 +21,6 @@ describe('CommonMark spec examples', () => {
     const failures: number[] = [];
     let verbatimCount = 0;
     for (const example of examples) {
-      if (REFUSED.has(example.number)) {
-        expect(() => markdownToDocument(example.markdown)).toThrow(GuideReadError);
-        continue;
-      }
       const read = markdownToDocument(example.markdown);
       const written = documentToMarkdown(read);
       const again = markdownToDocument(written);

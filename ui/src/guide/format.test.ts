@@ -3,7 +3,7 @@
 // checked in both directions.
 import { describe, expect, it } from 'vitest';
 import type { DocMark, DocNode } from './document';
-import { documentToMarkdown, markdownToDocument, readGuide, EMPTY_LINK_MESSAGE, UNSTABLE_MESSAGE } from './format';
+import { documentToMarkdown, markdownToDocument, readGuide, UNSTABLE_MESSAGE } from './format';
 
 const LINK_ATTRS = { target: '_blank', rel: 'noopener noreferrer nofollow', class: null };
 const link = (href: string | null): DocMark => ({ type: 'link', attrs: { href, ...LINK_ATTRS } });
@@ -202,8 +202,16 @@ describe('readGuide', () => {
   it('accepts a hand-written guide whose paragraphs will merge', () => {
     expect(readGuide('a\n\nb\n').ok).toBe(true);
   });
-  it('refuses a link without text', () => {
-    expect(readGuide('[](0)\n\n[0]: https://x.org')).toEqual({ ok: false, message: EMPTY_LINK_MESSAGE });
+  it.each([
+    ['a relative target', 'See [](./x.md) and [more](https://y.org).\n', '[](./x.md)', 'See [](./x.md) and [more](0).\n\n\n[0]: https://y.org'],
+    ['no target', 'Empty [](), then *text*.\n', '[]()', 'Empty [](), then *text*.\n\n'],
+    ['a numbered target', 'A [](0) and [b](1).\n\n[0]: https://x.org\n[1]: https://b.org\n', '[](https://x.org)', 'A [](https://x.org) and [b](0).\n\n\n[0]: https://b.org'],
+  ])('keeps a link without text (%s) as its source and the rest editable', (_, text, source, saved) => {
+    const reading = readGuide(text);
+    expect(reading.ok).toBe(true);
+    if (!reading.ok) return;
+    expect(JSON.stringify(reading.doc)).toContain(JSON.stringify({ type: 'verbatimInline', attrs: { source } }));
+    expect(documentToMarkdown(reading.doc)).toBe(saved);
   });
   it('refuses a guide that a save would change', () => {
     // An unclosed style element swallows everything after it, the written definitions included.

@@ -14,7 +14,6 @@ export type { DocMark, DocNode } from './document';
 export { LINK_READ_ATTRS, MARK_ORDER, SYMBOL_TARGET_PREFIX, SYMBOL_TARGET_SEPARATOR, VERBATIM_BLOCK, VERBATIM_INLINE } from './document';
 
 export const WRONG_TYPE_MESSAGE = 'Wrong type to get marked text';
-export const EMPTY_LINK_MESSAGE = 'A link without text cannot be edited';
 export const UNREADABLE_MESSAGE = 'This guide could not be read';
 export const UNSTABLE_MESSAGE = 'Saving would change parts of this guide';
 
@@ -832,7 +831,12 @@ function readLink(node: PhrasingContent & { type: 'link' }, marks: DocMark[], ct
   const linkMarks = addMark(emphasis, { type: 'link', attrs: { href, ...LINK_READ_ATTRS } });
   const before = out.length;
   for (const child of node.children) readInline(child, linkMarks, ctx, out);
-  if (out.length === before) throw new GuideReadError(EMPTY_LINK_MESSAGE);
+  // A link without text has nothing to edit: it is kept as its source, with
+  // a numbered target spelled out, since the numbers are given anew on save.
+  if (out.length === before) {
+    const source = entry === undefined ? sourceOf(node, ctx) : '[](' + destinationToMarkdown(href) + ')';
+    out.push(withMarks({ type: VERBATIM_INLINE, attrs: { source } }, emphasis));
+  }
 }
 
 /**

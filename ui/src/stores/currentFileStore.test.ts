@@ -64,16 +64,30 @@ describe('CurrentFileStore', () => {
     expect(fields()).toEqual({ path: 'old.ts', content: 'old', highlight });
   });
 
-  it('lets the reply that arrives last decide when requests overlap', async () => {
-    const first = pendingReply();
-    const second = pendingReply();
+  it.each([
+    ['in order', [0, 1]],
+    ['the older one last', [1, 0]],
+  ])('lets the newest selection win when replies arrive %s', async (_, order) => {
+    const replies = [pendingReply(), pendingReply()];
     const store = useCurrentFileStore.getState();
     const both = Promise.all([store.setPath('first.ts'), store.setPath('second.ts')]);
-    second.resolve('second text');
-    await new Promise((settle) => setTimeout(settle, 0));
-    expect(fields()).toMatchObject({ path: 'second.ts', content: 'second text' });
-    first.resolve('first text');
+    for (const index of order) {
+      replies[index].resolve(index === 0 ? 'first text' : 'second text');
+      await new Promise((settle) => setTimeout(settle, 0));
+    }
     await both;
-    expect(fields()).toMatchObject({ path: 'first.ts', content: 'first text' });
+    expect(fields()).toMatchObject({ path: 'second.ts', content: 'second text' });
+  });
+
+  it('ends with the highlight after setPath then setHighlight, whichever reply comes first', async () => {
+    for (const order of [[0, 1], [1, 0]]) {
+      useCurrentFileStore.setState(initial, true);
+      const replies = [pendingReply(), pendingReply()];
+      const store = useCurrentFileStore.getState();
+      const both = Promise.all([store.setPath('a.rs'), store.setHighlight('a.rs', highlight)]);
+      for (const index of order) replies[index].resolve('text');
+      await both;
+      expect(fields()).toEqual({ path: 'a.rs', content: 'text', highlight });
+    }
   });
 });

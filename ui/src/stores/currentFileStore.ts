@@ -1,6 +1,8 @@
 // CurrentFileStore: the file shown in the code view, its text and the range
 // marked in it. Each action fetches the file's text and applies the reply
-// when it arrives; a failed fetch leaves the store as it was.
+// when it arrives, unless a newer action has started since: the last
+// selection wins whatever order the replies come in. A failed fetch leaves
+// the store as it was.
 import { create } from 'zustand';
 import { backendClient } from '../backend/client';
 
@@ -32,16 +34,21 @@ async function fileContentFetch(path: string): Promise<{ content: string | null 
   }
 }
 
+/** Number of the newest action; a reply to an older one is dropped. */
+let latestAction = 0;
+
 export const useCurrentFileStore = create<CurrentFileState>()((set) => ({
   path: null,
   content: null,
   highlight: null,
   setPath: async (path) => {
+    const action = ++latestAction;
     const reply = await fileContentFetch(path);
-    if (reply) set({ path, content: reply.content });
+    if (reply && action === latestAction) set({ path, content: reply.content });
   },
   setHighlight: async (path, highlight) => {
+    const action = ++latestAction;
     const reply = await fileContentFetch(path);
-    if (reply) set({ path, content: reply.content, highlight });
+    if (reply && action === latestAction) set({ path, content: reply.content, highlight });
   },
 }));

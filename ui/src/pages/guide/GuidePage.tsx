@@ -1,36 +1,180 @@
-// GuidePage, first form: reads the guide's path and name from the route and
-// shows them with a way back to the guide list; parameters that do not decode
-// get a message of their own. Toasts show while this page is open.
-import { Flex, Heading, Link, Text } from '@radix-ui/themes';
-import { Link as RouteLink, useParams } from 'wouter';
+// GuidePage: a guide beside the project's code. Loads the guide's markdown and
+// the file tree, and lays out the tree with its search field, the code view
+// and the guide editor under the header. Saves run one after another in the
+// order they were started; leaving with unsaved changes asks first.
+import { useCallback, useMemo, useRef, useState } from 'react';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { Box, Button, Flex, Text } from '@radix-ui/themes';
+import { MessageSquareHeart } from 'lucide-react';
+import { Group, Panel, Separator } from 'react-resizable-panels';
+import { useLocation, useParams } from 'wouter';
+import type { Editor } from '@tiptap/core';
+import { backendClient } from '../../backend/client';
+import { CodeViewer, type CodeClick } from '../../code-view/CodeViewer';
+import type { CodeEditor } from '../../code-view/monaco';
+import { fileTreeQuery, guideContentQuery, queryKeys } from '../../frame/queries';
 import { decodeRouteParam } from '../../frame/routeParams';
 import { routePatterns } from '../../frame/routes';
+import { toastBus } from '../../frame/toastBus';
 import { ToastView } from '../../frame/ToastView';
+import { GuideEditor } from '../../guide/GuideEditor';
+import { navigateToSymbol } from '../../guide/navigation';
+import { useCurrentFileStore } from '../../stores/currentFileStore';
+import { FileTreePanel } from './FileTreePanel';
+import { GuideHeader } from './GuideHeader';
+import { confirmLeave, useUnloadPrompt } from './leaveGuard';
+import { createSaveQueue } from './saveQueue';
+import { SearchFieldRow } from './SearchFieldRow';
+import './guide-page.css';
+
+function DamagedLink() {
+  return (
+    <Flex direction="column" height="100%" p="4" gap="3">
+      <Text as="p" size="4" color="gray">
+        This guide link is damaged: its path or name could not be read. Go back to the guide list and open the guide from
+        there.
+      </Text>
+    </Flex>
+  );
+}
 
 export default function GuidePage() {
   const params = useParams<{ path?: string; name?: string }>();
-  const path = decodeRouteParam(params.path ?? '');
-  const name = decodeRouteParam(params.name ?? '');
+  const guidePath = decodeRouteParam(params.path ?? '');
+  const guideName = decodeRouteParam(params.name ?? '');
+  if (guidePath === null || guideName === null) return <DamagedLink />;
+  return <Workspace key={guidePath} guidePath={guidePath} guideName={guideName} />;
+}
+
+function Workspace({ guidePath, guideName }: { guidePath: string; guideName: string }) {
+  const queryClient = useQueryClient();
+  const [, navigate] = useLocation();
+  const guide = useQuery(guideContentQuery(guidePath));
+  const tree = useQuery(fileTreeQuery());
+  const filePath = useCurrentFileStore((state) => state.path);
+
+  const [isSaving, setIsSaving] = useState(false);
+  const [, setPaletteOpen] = useState(false);
+  const [lastUserClickedSymbol, setLastUserClickedSymbol] = useState<string | null>(null);
+  const guideEditor = useRef<Editor | null>(null);
+  const codeEditor = useRef<CodeEditor | null>(null);
+
+  // The markdown the editor last reported (undefined until the first edit),
+  // and the text the file holds as far as this page knows.
+  const edited = useRef<string | undefined>(undefined);
+  const saved = useRef<string | undefined>(undefined);
+  const [dirty, setDirty] = useState(false);
+  const loadedText = typeof guide.data === 'string' ? guide.data : '';
+  const textToSave = () => edited.current ?? loadedText;
+  const latestLoaded = useRef(loadedText);
+  latestLoaded.current = loadedText;
+
+  const onContentChange = useCallback((markdown: string) => {
+    edited.current = markdown;
+    setDirty(markdown !== (saved.current ?? latestLoaded.current));
+  }, []);
+
+  const saveQueue = useMemo(
+    () =>
+      createSaveQueue(async (text) => {
+        const failure = await backendClient.saveFileContent(guidePath, text);
+        return failure === null ? { ok: true } : { ok: false, reason: failure };
+      }, setIsSaving),
+    [guidePath],
+  );
+
+  const onSave = () => {
+    const text = textToSave();
+    void saveQueue.save(text).then((outcome) => {
+      if (!outcome.ok) {
+        toastBus.show(`Could not save ${guideName}: ${outcome.reason}`);
+        return;
+      }
+      saved.current = text;
+      setDirty(edited.current !== undefined && edited.current !== text);
+      void queryClient.invalidateQueries({ queryKey: queryKeys.guideContent(guidePath).slice(0, 1) });
+      toastBus.show('Saved');
+    });
+  };
+
+  useUnloadPrompt(dirty);
+  const onDocs = () => {
+    void confirmLeave(dirty, guideName).then((leave) => {
+      if (leave) navigate(routePatterns.docs);
+    });
+  };
+
+  const onCodeClick = ({ line, column }: CodeClick) => {
+    const path = useCurrentFileStore.getState().path;
+    setLastUserClickedSymbol(`${path}:${line}:${column}`);
+    backendClient.getSymbolInLocation(path ?? '', line, column).then(
+      (symbol) => {
+        const editor = guideEditor.current;
+        if (!symbol || !editor) return;
+        editor
+          .chain()
+          .insertContentAt(editor.state.selection, {
+            type: 'symbolLink',
+            attrs: { version: symbol.parser_version, id: symbol.id, name: symbol.name, path: path ?? '' },
+          })
+          .run();
+      },
+      () => {},
+    );
+  };
+
+  const relayoutCode = () => codeEditor.current?.layout();
+
+  if (tree.data === null) return null;
 
   return (
-    <Flex direction="column" height="100%" p="4" gap="3">
-      <Link asChild>
-        <RouteLink to={routePatterns.docs}>Docs</RouteLink>
-      </Link>
-      {path === null || name === null ? (
-        <Text as="p" size="4" color="gray">
-          This guide link is damaged: its path or name could not be read. Go back to the guide list and open the guide
-          from there.
-        </Text>
-      ) : (
-        <>
-          <Heading as="h1" size="6">
-            {name}
-          </Heading>
-          <Text color="gray">{path}</Text>
-        </>
-      )}
-      <ToastView />
+    <Flex direction="column" width="100%" height="100%">
+      <GuideHeader
+        guideName={guideName}
+        isSaving={isSaving}
+        onSave={onSave}
+        onDocs={onDocs}
+        feedback={
+          <Button size="2" variant="solid" color="gray" className="headerButton" mr="2">
+            <MessageSquareHeart size={15} /> Share feedback
+          </Button>
+        }
+      />
+      <Group orientation="horizontal" className="guidePanels" onLayoutChanged={relayoutCode}>
+        <Panel defaultSize="15" minSize="5">
+          <Flex direction="column" height="100%" pt="2">
+            <ToastView />
+            <SearchFieldRow onOpen={() => setPaletteOpen(true)} />
+            <Box flexGrow="1" minHeight="0">
+              <FileTreePanel
+                node={tree.data}
+                isLoading={tree.isLoading}
+                selectedFile={filePath}
+                lastUserClickedSymbol={lastUserClickedSymbol}
+              />
+            </Box>
+          </Flex>
+        </Panel>
+        <Separator className="resizer" onPointerDown={relayoutCode} />
+        <Panel defaultSize="85">
+          <Group orientation="horizontal" onLayoutChanged={relayoutCode}>
+            <Panel defaultSize="50" minSize="10">
+              <CodeViewer activeFilePath={filePath} onCodeClick={onCodeClick} onCodeViewer={(editor) => (codeEditor.current = editor)} />
+            </Panel>
+            <Separator className="resizer" onPointerDown={relayoutCode} />
+            <Panel defaultSize="50" minSize="10">
+              {!guide.isLoading && (
+                <GuideEditor
+                  content={textToSave()}
+                  onContentChange={onContentChange}
+                  onEditor={(editor) => (guideEditor.current = editor)}
+                  onSymbolClick={navigateToSymbol}
+                />
+              )}
+            </Panel>
+          </Group>
+        </Panel>
+      </Group>
     </Flex>
   );
 }

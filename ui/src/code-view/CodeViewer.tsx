@@ -1,0 +1,166 @@
+// CodeViewer: the shown file, read-only and coloured, with a status bar and
+// the link-mode button. In link mode the file's symbols are marked and a press
+// on the code picks the position under the pointer; a highlight set by symbol
+// navigation scrolls its line to the middle and frames the range. Positions
+// are converted exactly between the back end's byte columns and the editor's.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { Flex, IconButton, Text, Tooltip } from '@radix-ui/themes';
+import { Copy, MousePointerClick, X } from 'lucide-react';
+import { backendClient } from '../backend/client';
+import { useCurrentFileStore } from '../stores/currentFileStore';
+import { isLinkable, linkModeTooltip } from './linking';
+import { defineMonokaiTheme, languageForPath, monaco, type CodeEditor } from './monaco';
+import { LineIndex } from './positions';
+import './code-view.css';
+
+export interface CodeClick {
+  line: number;
+  column: number;
+}
+
+export interface CodeViewerProps {
+  activeFilePath: string | null;
+  /** Called with the picked position, line and byte column counted from 0 (-1, -1 for no text position). */
+  onCodeClick: (click: CodeClick) => void;
+  onCodeViewer?: (editor: CodeEditor) => void;
+}
+
+async function copyText(text: string): Promise<void> {
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch {
+    const area = document.createElement('textarea');
+    area.value = text;
+    document.body.append(area);
+    area.select();
+    document.execCommand('copy');
+    area.remove();
+  }
+}
+
+export function CodeViewer({ activeFilePath, onCodeClick, onCodeViewer }: CodeViewerProps) {
+  const content = useCurrentFileStore((state) => state.content);
+  const path = useCurrentFileStore((state) => state.path);
+  const highlight = useCurrentFileStore((state) => state.highlight);
+  const [linkMode, setLinkMode] = useState(false);
+  const [editor, setEditor] = useState<CodeEditor | null>(null);
+  const hostRef = useRef<HTMLDivElement>(null);
+  const lineIndex = useMemo(() => new LineIndex(content ?? ''), [content]);
+  const linkable = isLinkable(path);
+
+  const latest = useRef({ onCodeClick, onCodeViewer, linkMode, lineIndex });
+  latest.current = { onCodeClick, onCodeViewer, linkMode, lineIndex };
+
+  // A new editor for each new text (and file, whose language colours it).
+  const hasPath = path !== null;
+  useEffect(() => {
+    const host = hostRef.current;
+    if (!hasPath || host === null) return;
+    defineMonokaiTheme();
+    const created = monaco.editor.create(host, {
+      value: content ?? '',
+      language: languageForPath(path),
+      theme: 'monokai',
+      fontSize: 15,
+      readOnly: true,
+      minimap: { enabled: false },
+    });
+    const pick = created.onMouseDown((event) => {
+      const current = latest.current;
+      if (!current.linkMode) return;
+      const position = event.target.position;
+      const line = position ? position.lineNumber - 1 : -1;
+      const column = position ? current.lineIndex.byteColumn(line, position.column) : -1;
+      current.onCodeClick({ line, column });
+      setLinkMode(false);
+    });
+    const relayout = () => created.layout();
+    window.addEventListener('resize', relayout);
+    setEditor(created);
+    latest.current.onCodeViewer?.(created);
+    return () => {
+      window.removeEventListener('resize', relayout);
+      pick.dispose();
+      created.dispose();
+      setEditor(null);
+    };
+  }, [content, path, hasPath]);
+
+  // Link mode marks every symbol of the shown file.
+  useEffect(() => {
+    if (!editor || !linkMode || activeFilePath === null) return;
+    let current = true;
+    const marks = editor.createDecorationsCollection();
+    backendClient.getSymbolsForFile(activeFilePath).then(
+      (answer) => {
+        if (!current) return;
+        if (!answer?.items) return console.error('No symbols for', activeFilePath, answer);
+        const index = latest.current.lineIndex;
+        marks.set(answer.items.map((range) => ({ range: index.editorRange(range), options: { inlineClassName: 'linkableDecoration' } })));
+      },
+      (error: unknown) => console.error('Symbols request failed for', activeFilePath, error),
+    );
+    return () => {
+      current = false;
+      marks.clear();
+    };
+  }, [editor, linkMode, activeFilePath]);
+
+  // The highlight belongs to the file it was set with; another file shown later does not get it.
+  const highlightPath = useRef<string | null>(null);
+  const seenHighlight = useRef(highlight);
+  if (seenHighlight.current !== highlight) {
+    seenHighlight.current = highlight;
+    highlightPath.current = path;
+  }
+  useEffect(() => {
+    if (!editor || !highlight || highlightPath.current !== path) return;
+    const line = highlight.start.line || 0;
+    editor.setPosition({ lineNumber: line, column: 1 });
+    editor.revealLineInCenter(line);
+    setLinkMode(false);
+    const frame = editor.createDecorationsCollection([
+      { range: latest.current.lineIndex.highlightRange(highlight), options: { inlineClassName: 'myInlineDecoration' } },
+    ]);
+    return () => frame.clear();
+  }, [editor, highlight, path]);
+
+  if (path === null) {
+    return (
+      <Flex align="center" justify="center" height="100%">
+        <Text color="gray">No file selected</Text>
+      </Flex>
+    );
+  }
+
+  return (
+    <Flex direction="column" height="100%" className="codeViewer">
+      <div className="codeViewerArea">
+        <div ref={hostRef} className="codeViewerEditor" data-testid="code-editor" data-link-mode={linkMode || undefined} />
+        <Tooltip content={linkModeTooltip(linkMode, linkable)}>
+          <IconButton
+            className="linkModeButton"
+            size="3"
+            variant="solid"
+            aria-label={linkModeTooltip(linkMode, linkable)}
+            aria-pressed={linkMode}
+            disabled={!linkable}
+            onClick={() => setLinkMode((on) => !on)}
+          >
+            {linkMode ? <X size={22} /> : <MousePointerClick size={22} />}
+          </IconButton>
+        </Tooltip>
+      </div>
+      <Flex className="codeViewerStatus" justify="between" align="center" p="2">
+        <Text color="gray" size="3">
+          {activeFilePath}
+        </Text>
+        <Tooltip content="Copy file path">
+          <IconButton size="1" variant="soft" color="gray" aria-label="Copy file path" onClick={() => void copyText(activeFilePath ?? '')}>
+            <Copy size={13} />
+          </IconButton>
+        </Tooltip>
+      </Flex>
+    </Flex>
+  );
+}

@@ -1,0 +1,120 @@
+// FileTreePanel: the project's files as a virtualised list of 30 px rows.
+// The root opens when the tree arrives, the folders above the selected file
+// open when the selection changes, and the selected row is scrolled into view
+// when the panel shows and after each pick in the code view.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { Flex, Spinner, Text } from '@radix-ui/themes';
+import { ChevronDown, ChevronRight, File, Folder } from 'lucide-react';
+import { List, useListRef, type RowComponentProps } from 'react-window';
+import type { FileNode } from '../../backend/messages';
+import { useCurrentFileStore } from '../../stores/currentFileStore';
+import { ancestorPaths, treeRows, withExpanded, type ExpandedState, type TreeRow } from './treeRows';
+
+export const TREE_ROW_HEIGHT = 30;
+
+export interface FileTreePanelProps {
+  node: FileNode | null | undefined;
+  isLoading: boolean;
+  selectedFile: string | null;
+  lastUserClickedSymbol: string | null;
+}
+
+interface RowProps {
+  rows: TreeRow[];
+  expanded: ExpandedState;
+  selectedFile: string | null;
+  onRowClick: (row: TreeRow) => void;
+}
+
+function TreeRowView({ index, style, rows, expanded, selectedFile, onRowClick }: RowComponentProps<RowProps>) {
+  const row = rows[index];
+  const isOpen = expanded[row.path] === true;
+  const Icon = row.type === 'directory' ? Folder : File;
+  return (
+    <div style={style}>
+      <div
+        className="FileFreeItem"
+        data-selected={row.path === selectedFile || undefined}
+        role="treeitem"
+        aria-level={row.level + 1}
+        aria-expanded={row.type === 'directory' ? isOpen : undefined}
+        aria-selected={row.path === selectedFile}
+        title={row.path}
+        style={{ marginLeft: 10 * row.level }}
+        onClick={() => onRowClick(row)}
+      >
+        <Flex align="center">
+          <span className="FileTreeChevron">
+            {row.type === 'directory' &&
+              (isOpen ? (
+                <ChevronDown size={14} strokeWidth={1} color="var(--gray-11)" />
+              ) : (
+                <ChevronRight size={14} strokeWidth={1} color="var(--gray-11)" />
+              ))}
+          </span>
+          <Icon size={15} strokeWidth={1.5} color="var(--gray-11)" style={{ flexShrink: 0 }} />
+          <Text className="FileTreeName" weight="regular">
+            {row.name}
+          </Text>
+        </Flex>
+      </div>
+    </div>
+  );
+}
+
+export function FileTreePanel({ node, isLoading, selectedFile, lastUserClickedSymbol }: FileTreePanelProps) {
+  const [expanded, setExpanded] = useState<ExpandedState>({});
+  const setPath = useCurrentFileStore((state) => state.setPath);
+  const listRef = useListRef(null);
+
+  // A new tree value opens its root and keeps every other entry.
+  useEffect(() => {
+    if (node) setExpanded((current) => withExpanded(current, [node.path]));
+  }, [node]);
+
+  // A new selection opens the folders above it.
+  useEffect(() => {
+    if (!node || selectedFile === null) return;
+    const chain = ancestorPaths(node, selectedFile);
+    if (chain) setExpanded((current) => withExpanded(current, chain));
+    // Only a change of selection opens folders, not a new tree.
+  }, [selectedFile]);
+
+  const rows = useMemo(() => (node ? treeRows(node, expanded) : []), [node, expanded]);
+
+  // The selected row comes into view when the panel shows and after each pick.
+  const rowsRef = useRef(rows);
+  rowsRef.current = rows;
+  useEffect(() => {
+    const current = rowsRef.current;
+    if (current.length === 0) return;
+    const index = current.findIndex((row) => row.path === selectedFile);
+    listRef.current?.scrollToRow({ index: Math.max(index, 0), align: 'auto', behavior: 'instant' });
+  }, [lastUserClickedSymbol, isLoading]);
+
+  const onRowClick = (row: TreeRow) => {
+    if (row.type === 'file') void setPath(row.path);
+    setExpanded((current) => ({ ...current, [row.path]: !current[row.path] }));
+  };
+
+  if (isLoading) {
+    return (
+      <Flex align="center" justify="center" height="100%">
+        <Spinner size="3" style={{ width: 20, height: 20 }} />
+      </Flex>
+    );
+  }
+  return (
+    <List
+      className="FileTreeList"
+      role="tree"
+      aria-label="Project files"
+      listRef={listRef}
+      rowComponent={TreeRowView}
+      rowCount={rows.length}
+      rowHeight={TREE_ROW_HEIGHT}
+      rowProps={{ rows, expanded, selectedFile, onRowClick }}
+      style={{ width: '100%', height: '100%', overflowX: 'hidden' }}
+    />
+  );
+}
