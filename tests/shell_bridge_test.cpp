@@ -87,6 +87,13 @@ TEST_F(BridgeTest, PassesDialogOptionsAndAnswersTheDialogsResult) {
   ASSERT_EQ(desktop.messages.size(), 3u);
   EXPECT_EQ(desktop.messages[2].kind, MessageKind::Error);
   EXPECT_EQ(desktop.messages[2].title, "T");
+  EXPECT_FALSE(desktop.messages[1].ok_label);
+
+  EXPECT_EQ(reply_to(R"({"service": "dialog_confirm", "args": {"message": "Discard?", "okLabel": "Discard", "cancelLabel": "Keep"}})"),
+            Json::parse(R"({"ok": false})"));
+  EXPECT_EQ(desktop.messages[3].ok_label, "Discard");
+  EXPECT_EQ(desktop.messages[3].cancel_label, "Keep");
+  EXPECT_TRUE(reply_to(R"({"service": "dialog_confirm", "args": {"message": "Discard?", "okLabel": 1}})")["err"].is_string());
 }
 
 TEST_F(BridgeTest, ShowsNoDialogWhenAnArgumentIsWrong) {

@@ -81,7 +81,8 @@ void with_valid_args(const ServiceCall& call, Show show) {
 }
 
 void ask_question(const ServiceCall& call, QuestionButtons buttons) {
-  MessageOptions options{call.args.text("title"), call.args.required_text("message"), MessageKind::Info};
+  MessageOptions options{call.args.text("title"), call.args.required_text("message"), MessageKind::Info,
+                         call.args.text("okLabel"), call.args.text("cancelLabel")};
   with_valid_args(call, [&] { call.desktop.show_question(options, buttons, call.on_done()); });
 }
 
@@ -103,7 +104,7 @@ const std::map<std::string, Service, std::less<>>& service_table() {
       {"dialog_message",
        [](const ServiceCall& call) {
          MessageOptions options{call.args.text("title"), call.args.required_text("message"),
-                                message_kind(call.args.text("kind"))};
+                                message_kind(call.args.text("kind")), std::nullopt, std::nullopt};
          with_valid_args(call, [&] { call.desktop.show_message(options, call.on_done()); });
        }},
       {"dialog_ask", [](const ServiceCall& call) { ask_question(call, QuestionButtons::YesNo); }},

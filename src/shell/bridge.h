@@ -36,6 +36,9 @@ struct MessageOptions {
   std::optional<std::string> title;
   std::string message;
   MessageKind kind = MessageKind::Info;
+  // Labels of a question's two buttons, in place of the standard pair.
+  std::optional<std::string> ok_label;
+  std::optional<std::string> cancel_label;
 };
 
 // The native services a desktop layer provides. Dialogs are shown without

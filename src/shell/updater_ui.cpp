@@ -24,14 +24,14 @@ nlohmann::json answer_on_main(Desktop& desktop, std::function<void(Desktop::Done
 
 bool DesktopUpdaterUi::ask(const std::string& title, const std::string& text) {
   const auto answer = answer_on_main(desktop_, [this, title, text](Desktop::Done done) {
-    desktop_.show_question({title, text, MessageKind::Info}, QuestionButtons::YesNo, std::move(done));
+    desktop_.show_question({title, text, MessageKind::Info, std::nullopt, std::nullopt}, QuestionButtons::YesNo, std::move(done));
   });
   return answer.is_boolean() && answer.get<bool>();
 }
 
 void DesktopUpdaterUi::tell(const std::string& title, const std::string& text) {
   answer_on_main(desktop_, [this, title, text](Desktop::Done done) {
-    desktop_.show_message({title, text, MessageKind::Warning}, std::move(done));
+    desktop_.show_message({title, text, MessageKind::Warning, std::nullopt, std::nullopt}, std::move(done));
   });
 }
 

@@ -97,22 +97,39 @@ export async function clickButton(browser: Browser, label: string): Promise<void
 }
 
 /**
- * Replaces the native folder dialog on the page side: the page's messages to
- * the shell go through as before, except "dialog_open", which answers `chosen`.
- * Lasts until the next page load.
+ * Answers shell services on the page side: each service named in `answers`
+ * gets that value and its arguments are recorded in `window.serviceCalls`;
+ * every other message goes to the shell as before. Lasts until the next page load.
  */
-export async function replaceFolderDialog(browser: Browser, chosen: string[] | null): Promise<void> {
-  await browser.execute((answer) => {
+export async function replaceServices(browser: Browser, answers: Record<string, unknown>): Promise<void> {
+  await browser.execute((table: Record<string, unknown>) => {
     type Handler = { postMessage(message: unknown): Promise<unknown> };
-    const handler = (window as unknown as { webkit: { messageHandlers: { quorvel: Handler } } }).webkit
-      .messageHandlers.quorvel;
-    const original = handler.postMessage.bind(handler);
-    handler.postMessage = (message: unknown) =>
-      (message as { service?: string })?.service === 'dialog_open' ? Promise.resolve({ ok: answer }) : original(message);
+    type Page = { webkit: { messageHandlers: { quorvel: Handler } }; keptDialogHandler?: Handler; serviceCalls?: unknown[] };
+    const page = window as unknown as Page;
+    const handler = page.webkit.messageHandlers.quorvel;
+    const original = (page.keptDialogHandler as { original?: Handler['postMessage'] } | undefined)?.original ?? handler.postMessage.bind(handler);
+    page.serviceCalls = [];
+    handler.postMessage = (message: unknown) => {
+      const { service, args } = (message ?? {}) as { service?: string; args?: unknown };
+      if (service === undefined || !(service in table)) return original(message);
+      page.serviceCalls!.push({ service, args });
+      return Promise.resolve({ ok: table[service] });
+    };
+    (handler as { original?: Handler['postMessage'] } & Handler).original = original;
     // The handler's script wrapper can be collected and made afresh, losing the
     // replacement; a reference from the page keeps this one alive.
-    (window as unknown as { keptDialogHandler: Handler }).keptDialogHandler = handler;
-  }, chosen);
+    page.keptDialogHandler = handler;
+  }, answers);
+}
+
+/** The replaced shell services the page asked for since the last `replaceServices`. */
+export function serviceCalls(browser: Browser): Promise<{ service: string; args: Record<string, unknown> }[]> {
+  return browser.execute(() => (window as unknown as { serviceCalls?: never[] }).serviceCalls ?? []);
+}
+
+/** Replaces the native folder dialog on the page side with one that answers `chosen`. */
+export function replaceFolderDialog(browser: Browser, chosen: string[] | null): Promise<void> {
+  return replaceServices(browser, { dialog_open: chosen });
 }
 
 /** From a fresh home screen, picks `folder` through "Open a folder". */

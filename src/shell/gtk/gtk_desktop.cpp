@@ -112,7 +112,16 @@ void GtkDesktop::show_message(const MessageOptions& options, Done done) {
 
 void GtkDesktop::show_question(const MessageOptions& options, QuestionButtons buttons, Done done) {
   const bool yes_no = buttons == QuestionButtons::YesNo;
-  GtkWidget* dialog = message_dialog(parent_, options, GTK_MESSAGE_QUESTION, yes_no ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK_CANCEL);
+  const bool labelled = options.ok_label || options.cancel_label;
+  GtkWidget* dialog = message_dialog(parent_, options, GTK_MESSAGE_QUESTION,
+                                     labelled ? GTK_BUTTONS_NONE : yes_no ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK_CANCEL);
+  if (labelled) {
+    // Own labels name what the answer does; the harmless one is the default.
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), options.cancel_label.value_or(yes_no ? "_No" : "_Cancel").c_str(),
+                           GTK_RESPONSE_CANCEL, options.ok_label.value_or(yes_no ? "_Yes" : "_OK").c_str(),
+                           GTK_RESPONSE_OK, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  }
   show_dialog(dialog, std::move(done), [](GtkDialog*, int response) {
     return Json(response == GTK_RESPONSE_YES || response == GTK_RESPONSE_OK);
   });

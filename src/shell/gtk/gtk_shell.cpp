@@ -116,6 +116,37 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
   return TRUE;
 }
 
+// Closing the window goes through the page first: a page with unsaved work
+// asks in its unload handler, and only a close it allows ends the window.
+gboolean on_window_delete(GtkWidget* window, GdkEvent*, gpointer data) {
+  g_object_set_data(G_OBJECT(window), "quorvel-closing", GINT_TO_POINTER(1));
+  webkit_web_view_try_close(WEBKIT_WEB_VIEW(data));
+  return TRUE;
+}
+
+// The page may not close its window by itself; a close the user asked for, or
+// a WebDriver session's, goes ahead.
+void on_view_close(WebKitWebView*, gpointer data) {
+  auto* window = GTK_WIDGET(data);
+  if (g_object_get_data(G_OBJECT(window), "quorvel-closing")) gtk_widget_destroy(window);
+}
+
+// The page's question before it is left (closed or reloaded) with unsaved
+// work, as a native dialog that names what the answer does.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
+  auto* shell = static_cast<Shell*>(data);
+  MessageOptions options{"Unsaved changes", "This guide has changes that are not saved. Discard them?",
+                         MessageKind::Warning, "Discard", "Cancel"};
+  webkit_script_dialog_ref(dialog);
+  shell->desktop.show_question(options, QuestionButtons::OkCancel, [dialog](nlohmann::json answer) {
+    webkit_script_dialog_confirm_set_confirmed(dialog, answer == true);
+    webkit_script_dialog_close(dialog);
+    webkit_script_dialog_unref(dialog);
+  });
+  return TRUE;
+}
+
 void on_window_destroyed(GtkWidget* window, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   if (shell->desktop.parent() == GTK_WINDOW(window)) shell->desktop.set_parent(nullptr);
@@ -147,8 +178,14 @@ WebKitWebView* create_window(Shell* shell, bool automated) {
   gtk_window_set_default_size(GTK_WINDOW(window), shell->config.width, shell->config.height);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), shell);
-  // The page may not close its window; a WebDriver session may.
-  if (automated) g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+  if (automated) {
+    // A WebDriver session closes its windows itself and answers page prompts.
+    g_object_set_data(G_OBJECT(window), "quorvel-closing", GINT_TO_POINTER(1));
+  } else {
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_window_delete), view);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), shell);
+  }
+  g_signal_connect(view, "close", G_CALLBACK(on_view_close), window);
   ++shell->windows;
   shell->desktop.set_parent(GTK_WINDOW(window));
   gtk_widget_show_all(window);

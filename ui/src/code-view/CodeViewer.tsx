@@ -3,13 +3,14 @@
 // on the code picks the position under the pointer; a highlight set by symbol
 // navigation scrolls its line to the middle and frames the range. Positions
 // are converted exactly between the back end's byte columns and the editor's.
+// The code editor component loads with the first file shown.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Flex, IconButton, Text, Tooltip } from '@radix-ui/themes';
 import { Copy, MousePointerClick, X } from 'lucide-react';
 import { backendClient } from '../backend/client';
 import { useCurrentFileStore } from '../stores/currentFileStore';
 import { isLinkable, linkModeTooltip } from './linking';
-import { defineMonokaiTheme, languageForPath, monaco, type CodeEditor } from './monaco';
+import type { CodeEditor } from './monaco';
 import { LineIndex } from './positions';
 import './code-view.css';
 
@@ -56,6 +57,18 @@ export function CodeViewer({ activeFilePath, onCodeClick, onCodeViewer }: CodeVi
   useEffect(() => {
     const host = hostRef.current;
     if (!hasPath || host === null) return;
+    let disposed = false;
+    let dispose = () => {};
+    void import('./monaco').then((module) => {
+      if (!disposed) dispose = createEditor(module, host);
+    });
+    return () => {
+      disposed = true;
+      dispose();
+    };
+  }, [content, path, hasPath]);
+
+  function createEditor({ monaco, defineMonokaiTheme, languageForPath }: typeof import('./monaco'), host: HTMLElement) {
     defineMonokaiTheme();
     const created = monaco.editor.create(host, {
       value: content ?? '',
@@ -84,7 +97,7 @@ export function CodeViewer({ activeFilePath, onCodeClick, onCodeViewer }: CodeVi
       created.dispose();
       setEditor(null);
     };
-  }, [content, path, hasPath]);
+  }
 
   // Link mode marks every symbol of the shown file.
   useEffect(() => {

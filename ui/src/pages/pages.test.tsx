@@ -100,23 +100,34 @@ describe('HomeScreen', () => {
 describe('GuideListPage', () => {
   beforeEach(() => useProjectPathStore.setState({ path: '/home/me/café' }));
 
-  it('goes home when no folder was chosen', async () => {
+  it('goes home when no folder was chosen, without opening a project', async () => {
     useProjectPathStore.setState({ path: undefined });
     answer({ open_project: () => Promise.reject('NoProjectFound') });
     showApp('/docs');
     expect(await screen.findByText('Open a folder')).toBeTruthy();
     expect(window.location.pathname).toBe('/');
+    expect(commandCalls('open_project')).toEqual([]);
   });
 
   it('opens a guide at a location that carries its path and name', async () => {
-    answer({ open_project: () => guides });
+    answer({ open_project: () => guides, get_files: () => ({ name: 'café', path: '/home/me/café/', children: [] }), get_file_content: () => '# 文档\n' });
     showApp('/docs');
     fireEvent.click(await screen.findByText('文档.md'));
     expect(window.location.pathname).toBe(
       `/write/${encodeRouteParam('/home/me/café/docs/文档.md')}/${encodeRouteParam('文档.md')}`,
     );
-    expect(await screen.findByRole('heading', { name: '文档.md' })).toBeTruthy();
-    expect(screen.getByText('/home/me/café/docs/文档.md')).toBeTruthy();
+    // The guide page loads with its first visit.
+    expect(await screen.findByText('/ 文档.md', {}, { timeout: 10_000 })).toBeTruthy();
+    expect(commandCalls('get_file_content')).toEqual([['get_file_content', { path: '/home/me/café/docs/文档.md' }]]);
+  });
+
+  it('fetches the list again with "Refresh guides list"', async () => {
+    const replies = [[guides[0]], guides];
+    answer({ open_project: () => replies.shift() ?? guides });
+    showApp('/docs');
+    await screen.findByText('intro.md');
+    fireEvent.click(screen.getByLabelText('Refresh guides list'));
+    expect(await screen.findByText('文档.md')).toBeTruthy();
   });
 
   it.each([
@@ -170,6 +181,23 @@ describe('GuideListPage', () => {
     expect(commandCalls('create_guide')).toEqual([['create_guide', { name: ' setup ' }]]);
     expect(screen.queryByText('Enter the name for your guide')).toBeNull();
   });
+
+  it('creates with Enter, and keeps the dialog open with the reason when the guide cannot be created', async () => {
+    const reasons = ['A guide named intro.md already exists', null];
+    answer({ open_project: () => [guides[0]], create_guide: () => reasons.shift() });
+    showApp('/docs');
+    await screen.findByText('intro.md');
+    fireEvent.click(screen.getByText('Create doc'));
+    const field = await screen.findByRole('textbox');
+    fireEvent.change(field, { target: { value: 'intro' } });
+    fireEvent.submit(field.closest('form')!);
+    expect((await screen.findByRole('alert')).textContent).toBe('A guide named intro.md already exists');
+    expect(screen.getByText('Enter the name for your guide')).toBeTruthy();
+    expect((screen.getByRole('textbox') as HTMLInputElement).value).toBe('intro');
+    fireEvent.submit(field.closest('form')!);
+    await waitFor(() => expect(screen.queryByText('Enter the name for your guide')).toBeNull());
+    expect(commandCalls('create_guide')).toHaveLength(2);
+  });
 });
 
 describe('guide page and toasts', () => {
@@ -186,7 +214,7 @@ describe('guide page and toasts', () => {
     await act(async () => {
       window.history.pushState(null, '', `/write/${encodeRouteParam('/p/a.md')}/${encodeRouteParam('a.md')}`);
     });
-    await screen.findByRole('heading', { name: 'a.md' });
+    await screen.findByText('/ a.md', {}, { timeout: 10_000 });
     await act(() => new Promise((settle) => setTimeout(settle, 150)));
     expect(screen.queryByText('lost message')).toBeNull();
 

@@ -29,7 +29,11 @@ function GuideRow({ document }: { document: Document }) {
 export function GuideListPage() {
   const projectPath = useProjectPathStore((state) => state.path);
   const [, navigate] = useLocation();
-  const { data, error, status, refetch } = useQuery<Document[], unknown>(docsQuery(projectPath ?? ''));
+  const { data, error, status, refetch } = useQuery<Document[], unknown>({
+    ...docsQuery(projectPath ?? ''),
+    // With no folder chosen there is nothing to open: the page goes home.
+    enabled: projectPath !== undefined,
+  });
   const guides = status === 'success' ? data : undefined;
   const refetchGuides = () => void refetch();
 
@@ -59,7 +63,14 @@ export function GuideListPage() {
             All docs
           </Text>
           <Tooltip content="Refresh guides list">
-            <IconButton size="2" variant="soft" color="gray" className="refreshGuides" aria-label="Refresh guides list">
+            <IconButton
+              size="2"
+              variant="soft"
+              color="gray"
+              className="refreshGuides"
+              aria-label="Refresh guides list"
+              onClick={refetchGuides}
+            >
               <RefreshCw size={14} />
             </IconButton>
           </Tooltip>
