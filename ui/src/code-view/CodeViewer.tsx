@@ -4,14 +4,15 @@
 // navigation scrolls its line to the middle and frames the range. Positions
 // are converted exactly between the back end's byte columns and the editor's.
 // The code editor component loads with the first file shown.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useEffect, useMemo, useRef, useState } from 'react';
 import { Flex, IconButton, Text, Tooltip } from '@radix-ui/themes';
 import { Copy, MousePointerClick, X } from 'lucide-react';
 import { backendClient } from '../backend/client';
 import { useCurrentFileStore } from '../stores/currentFileStore';
 import { isLinkable, linkModeTooltip } from './linking';
 import type { CodeEditor } from './monaco';
-import { LineIndex } from './positions';
+import { markWindowAround, rangesInWindow, windowCovers, type LineWindow } from './markWindow';
+import { LineIndex, type EditorRange } from './positions';
 import './code-view.css';
 
 export interface CodeClick {
@@ -39,7 +40,7 @@ async function copyText(text: string): Promise<void> {
   }
 }
 
-export function CodeViewer({ activeFilePath, onCodeClick, onCodeViewer }: CodeViewerProps) {
+export const CodeViewer = memo(function CodeViewer({ activeFilePath, onCodeClick, onCodeViewer }: CodeViewerProps) {
   const content = useCurrentFileStore((state) => state.content);
   const path = useCurrentFileStore((state) => state.path);
   const highlight = useCurrentFileStore((state) => state.highlight);
@@ -99,22 +100,37 @@ export function CodeViewer({ activeFilePath, onCodeClick, onCodeViewer }: CodeVi
     };
   }
 
-  // Link mode marks every symbol of the shown file.
+  // Link mode marks the symbols of the shown file: those on the lines in view
+  // and a margin around them, again whenever scrolling leaves that window.
   useEffect(() => {
     if (!editor || !linkMode || activeFilePath === null) return;
     let current = true;
     const marks = editor.createDecorationsCollection();
+    let ranges: EditorRange[] = [];
+    let marked: LineWindow | null = null;
+    const markVisible = () => {
+      const visible = editor.getVisibleRanges();
+      if (visible.length === 0) return;
+      const first = visible[0].startLineNumber;
+      const last = visible[visible.length - 1].endLineNumber;
+      if (windowCovers(marked, first, last)) return;
+      marked = markWindowAround(first, last);
+      marks.set(rangesInWindow(ranges, marked).map((range) => ({ range, options: { inlineClassName: 'linkableDecoration' } })));
+    };
+    const scrolling = editor.onDidScrollChange(markVisible);
     backendClient.getSymbolsForFile(activeFilePath).then(
       (answer) => {
         if (!current) return;
         if (!answer?.items) return console.error('No symbols for', activeFilePath, answer);
         const index = latest.current.lineIndex;
-        marks.set(answer.items.map((range) => ({ range: index.editorRange(range), options: { inlineClassName: 'linkableDecoration' } })));
+        ranges = answer.items.map((range) => index.editorRange(range)).sort((a, b) => a.startLineNumber - b.startLineNumber);
+        markVisible();
       },
       (error: unknown) => console.error('Symbols request failed for', activeFilePath, error),
     );
     return () => {
       current = false;
+      scrolling.dispose();
       marks.clear();
     };
   }, [editor, linkMode, activeFilePath]);
@@ -176,4 +192,4 @@ export function CodeViewer({ activeFilePath, onCodeClick, onCodeViewer }: CodeVi
       </Flex>
     </Flex>
   );
-}
+});

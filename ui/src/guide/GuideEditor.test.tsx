@@ -13,33 +13,54 @@ async function mount(content: string) {
   const onContentChange = vi.fn<(markdown: string) => void>();
   const onSymbolClick = vi.fn<(path: string, id: string, name: string, version: string) => void>();
   let editor: Editor | undefined;
-  const view = render(<GuideEditor content={content} onEditor={(e) => (editor = e)} onContentChange={onContentChange} onSymbolClick={onSymbolClick} />);
+  const reportNowRef: { current: (() => void) | null } = { current: null };
+  const view = render(
+    <GuideEditor content={content} onEditor={(e) => (editor = e)} onContentChange={onContentChange} onSymbolClick={onSymbolClick} reportNowRef={reportNowRef} />,
+  );
   // The editor announces itself once it has been created, after the first render.
   await waitFor(() => expect(editor).toBeDefined());
-  return { editor: editor!, onContentChange, onSymbolClick, container: view.container };
+  /** The reports so far, a pending one taken at once. */
+  const reported = () => {
+    reportNowRef.current?.();
+    return onContentChange;
+  };
+  return { editor: editor!, onContentChange, reported, onSymbolClick, container: view.container };
 }
 
 const SYMBOL_GUIDE = 'See [greet](0).\n\n\n[0]: quorvels||0.1||src/greet.js||root:greet';
 
 describe('GuideEditor', () => {
   it('reports nothing on creation or selection changes, and markdown after each change', async () => {
-    const { editor, onContentChange } = await mount('');
+    const { editor, reported } = await mount('');
     act(() => editor.commands.setTextSelection(0));
-    expect(onContentChange).not.toHaveBeenCalled();
+    expect(reported()).not.toHaveBeenCalled();
     act(() => editor.commands.insertContent('H'));
-    expect(onContentChange).toHaveBeenLastCalledWith('H\n\n');
+    expect(reported()).toHaveBeenLastCalledWith('H\n\n');
+  });
+
+  it('reports after the frame that shows a change, once for several changes', async () => {
+    const { editor, onContentChange } = await mount('');
+    act(() => {
+      editor.commands.insertContent('a');
+      editor.commands.insertContent('b');
+    });
+    expect(onContentChange).not.toHaveBeenCalled();
+    await waitFor(() => expect(onContentChange).toHaveBeenCalledTimes(1));
+    expect(onContentChange).toHaveBeenLastCalledWith('ab\n\n');
+    await new Promise((settle) => setTimeout(settle, 50));
+    expect(onContentChange).toHaveBeenCalledTimes(1);
   });
 
   it('reports an inserted symbol link, and its removal on undo', async () => {
-    const { editor, onContentChange } = await mount('Call it');
+    const { editor, reported } = await mount('Call it');
     act(() => editor.chain().insertContent({ type: 'symbolLink', attrs: { name: 'f', path: 'a.js', id: 'i', version: '0.1' } }).run());
-    expect(onContentChange).toHaveBeenLastCalledWith('Call it[f](0)\n\n\n[0]: quorvels||0.1||a.js||i');
+    expect(reported()).toHaveBeenLastCalledWith('Call it[f](0)\n\n\n[0]: quorvels||0.1||a.js||i');
     act(() => editor.commands.undo());
-    expect(onContentChange).toHaveBeenLastCalledWith('Call it\n\n');
+    expect(reported()).toHaveBeenLastCalledWith('Call it\n\n');
   });
 
   it('reads symbol-link elements and writes them back with their attributes', async () => {
-    const { editor, onContentChange } = await mount('');
+    const { editor, reported } = await mount('');
     act(() => editor.commands.setContent('<p>x <symbol-link name="f" path="a.js" id="i" version="0.1"></symbol-link><symbol-link name="g"></symbol-link></p>', { emitUpdate: true }));
     const paragraph = editor.getJSON().content![0];
     expect(paragraph.content!.slice(1)).toEqual([
@@ -47,11 +68,11 @@ describe('GuideEditor', () => {
       { type: 'symbolLink', attrs: { name: 'g', path: '', id: '', version: '' } },
     ]);
     expect(editor.getHTML()).toContain('<symbol-link name="f" path="a.js" id="i" version="0.1"></symbol-link>');
-    expect(onContentChange).toHaveBeenLastCalledWith('x [f](0)[g](1)\n\n\n[0]: quorvels||0.1||a.js||i\n[1]: quorvels||||||');
+    expect(reported()).toHaveBeenLastCalledWith('x [f](0)[g](1)\n\n\n[0]: quorvels||0.1||a.js||i\n[1]: quorvels||||||');
   });
 
   it('shows a symbol link as a box whose click selects it and reports its attributes', async () => {
-    const { editor, onSymbolClick, onContentChange, container } = await mount(SYMBOL_GUIDE);
+    const { editor, onSymbolClick, reported, container } = await mount(SYMBOL_GUIDE);
     const box = container.querySelector('.symbol-link.editor-highlight')!;
     expect(box.querySelector('.content.editor-highlight')!.textContent).toBe('greet');
     act(() => box.dispatchEvent(new MouseEvent('click', { bubbles: true })));
@@ -60,16 +81,16 @@ describe('GuideEditor', () => {
     const { from, to } = editor.state.selection;
     expect([editor.state.doc.nodeAt(from)?.type.name, to - from]).toEqual(['symbolLink', 1]);
     act(() => editor.commands.deleteSelection());
-    expect(onContentChange).toHaveBeenLastCalledWith('See .\n\n');
+    expect(reported()).toHaveBeenLastCalledWith('See .\n\n');
   });
 
   it('links a selection to a pasted address, adding the https scheme', async () => {
-    const { editor, onContentChange } = await mount('see the docs');
+    const { editor, reported } = await mount('see the docs');
     act(() => {
       editor.commands.setTextSelection({ from: 9, to: 13 });
       editor.view.pasteText('example.com/guide');
     });
-    expect(onContentChange).toHaveBeenLastCalledWith('see the [docs](0)\n\n\n[0]: https://example.com/guide');
+    expect(reported()).toHaveBeenLastCalledWith('see the [docs](0)\n\n\n[0]: https://example.com/guide');
   });
 
   it('opens with the cursor at the end of the document', async () => {
@@ -87,21 +108,21 @@ describe('GuideEditor', () => {
   });
 
   it('keeps verbatim content as read-only source', async () => {
-    const { container, onContentChange, editor } = await mount('| a |\n| - |\n| 1 |\n\ntext');
+    const { container, reported, editor } = await mount('| a |\n| - |\n| 1 |\n\ntext');
     expect(container.querySelector('pre.verbatim')!.textContent).toBe('| a |\n| - |\n| 1 |');
     act(() => editor.commands.insertContentAt(editor.state.doc.content.size - 1, '!'));
-    expect(onContentChange).toHaveBeenLastCalledWith('| a |\n| - |\n| 1 |\n\ntext!\n\n');
+    expect(reported()).toHaveBeenLastCalledWith('| a |\n| - |\n| 1 |\n\ntext!\n\n');
   });
 
   it('opens a guide it cannot read read-only, with the reason, and never reports a change', async () => {
     // An unclosed style element would swallow the definitions a save writes after it.
     const source = '[a](b)\n\n<style>\np {}\n';
-    const { editor, onContentChange, container } = await mount(source);
+    const { editor, reported, container } = await mount(source);
     expect(editor.isEditable).toBe(false);
     expect(container.querySelector('[role="alert"]')!.textContent).toContain(READ_ONLY_NOTICE);
     expect(container.querySelector('pre.verbatim')!.textContent).toBe(source);
     act(() => editor.commands.insertContent('x'));
     expect(editor.getJSON().content).toEqual([{ type: 'verbatimBlock', attrs: { source } }]);
-    expect(onContentChange).not.toHaveBeenCalled();
+    expect(reported()).not.toHaveBeenCalled();
   });
 });

@@ -1,12 +1,15 @@
 // `GuideEditor`: the rich-text panel of the guide page. Created once from the
-// guide's markdown, it reports the markdown of its document after every
-// change, hands out its editor instance, and opens a guide it cannot save back
+// guide's markdown, it reports the markdown of its document after changes,
+// hands out its editor instance, and opens a guide it cannot save back
 // faithfully read-only, with the reason, so that a save never alters it.
+// Writing the markdown of a long guide takes milliseconds, so changes are
+// reported once the frame that shows them is drawn; `reportNowRef` lets the
+// owner take a pending report at once (before a save, say).
 import type { Editor } from '@tiptap/core';
 import { getSchema } from '@tiptap/core';
 import { EditorContent, useEditor } from '@tiptap/react';
-import type { MouseEvent } from 'react';
-import { useRef, useState } from 'react';
+import type { MouseEvent, MutableRefObject } from 'react';
+import { memo, useEffect, useRef, useState } from 'react';
 import { guideExtensions, openGuide } from './extensions';
 import { documentToMarkdown } from './format';
 import type { SymbolClickHandler } from './symbol-link';
@@ -17,8 +20,10 @@ export interface GuideEditorProps {
   content: string;
   /** Receives the editor instance once it exists. */
   onEditor?: (editor: Editor) => void;
-  /** Receives the markdown of the document after each change. */
+  /** Receives the markdown of the document after changes, once the next frame is drawn. */
   onContentChange?: (markdown: string) => void;
+  /** Set to a function that reports a pending change at once. */
+  reportNowRef?: MutableRefObject<(() => void) | null>;
   /** Called with a clicked symbol link's path, id, name and version. */
   onSymbolClick?: SymbolClickHandler;
 }
@@ -31,9 +36,25 @@ function suppressClick(event: MouseEvent<HTMLDivElement>): void {
   if (event.target instanceof Element && event.target.closest('a') !== null) event.stopPropagation();
 }
 
-export function GuideEditor({ content, onEditor, onContentChange, onSymbolClick }: GuideEditorProps) {
+export const GuideEditor = memo(function GuideEditor({ content, onEditor, onContentChange, onSymbolClick, reportNowRef }: GuideEditorProps) {
   const callbacks = useRef({ onEditor, onContentChange, onSymbolClick });
   callbacks.current = { onEditor, onContentChange, onSymbolClick };
+  const pending = useRef<Editor | null>(null);
+  const reportNow = () => {
+    const changed = pending.current;
+    if (changed === null) return;
+    pending.current = null;
+    callbacks.current.onContentChange?.(documentToMarkdown(changed.getJSON()));
+  };
+  const reportNowLatest = useRef(reportNow);
+  reportNowLatest.current = reportNow;
+  useEffect(() => {
+    if (!reportNowRef) return;
+    reportNowRef.current = () => reportNowLatest.current();
+    return () => {
+      reportNowRef.current = null;
+    };
+  }, [reportNowRef]);
   const [opened] = useState(() => openGuide(getSchema(guideExtensions({ onSymbolClick: () => {} })), content));
   const readOnly = opened.readOnlyMessage !== null;
 
@@ -51,7 +72,9 @@ export function GuideEditor({ content, onEditor, onContentChange, onSymbolClick 
       created.commands.focus('end', { scrollIntoView: true });
     },
     onUpdate: ({ editor: updated }) => {
-      if (!readOnly) callbacks.current.onContentChange?.(documentToMarkdown(updated.getJSON()));
+      if (readOnly || pending.current !== null) return;
+      pending.current = updated;
+      requestAnimationFrame(() => setTimeout(() => reportNowLatest.current(), 0));
     },
   });
 
@@ -65,4 +88,4 @@ export function GuideEditor({ content, onEditor, onContentChange, onSymbolClick 
       <EditorContent editor={editor} />
     </div>
   );
-}
+});

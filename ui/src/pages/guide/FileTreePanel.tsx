@@ -67,10 +67,13 @@ export function FileTreePanel({ node, isLoading, selectedFile, lastUserClickedSy
   const setPath = useCurrentFileStore((state) => state.setPath);
   const listRef = useListRef(null);
 
-  // A new tree value opens its root and keeps every other entry.
-  useEffect(() => {
-    if (node) setExpanded((current) => withExpanded(current, [node.path]));
-  }, [node]);
+  // A new tree value opens its root and keeps every other entry; done while
+  // rendering, so the first rows show in the same frame as the tree.
+  const [shownNode, setShownNode] = useState<FileNode | null | undefined>(undefined);
+  if (node !== shownNode) {
+    setShownNode(node);
+    if (node) setExpanded(withExpanded(expanded, [node.path]));
+  }
 
   // A new selection opens the folders above it.
   useEffect(() => {
@@ -113,7 +116,7 @@ export function FileTreePanel({ node, isLoading, selectedFile, lastUserClickedSy
       rowComponent={TreeRowView}
       rowCount={rows.length}
       rowHeight={TREE_ROW_HEIGHT}
-      rowProps={{ rows, expanded, selectedFile, onRowClick }}
+      rowProps={{ rows, expanded: expanded, selectedFile, onRowClick }}
       style={{ width: '100%', height: '100%', overflowX: 'hidden' }}
     />
   );

@@ -69,9 +69,11 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
   const latestLoaded = useRef(loadedText);
   latestLoaded.current = loadedText;
 
+  const reportNow = useRef<(() => void) | null>(null);
+  const isDirty = () => edited.current !== undefined && edited.current !== (saved.current ?? latestLoaded.current);
   const onContentChange = useCallback((markdown: string) => {
     edited.current = markdown;
-    setDirty(markdown !== (saved.current ?? latestLoaded.current));
+    setDirty(isDirty());
   }, []);
 
   const saveQueue = useMemo(
@@ -84,6 +86,7 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
   );
 
   const onSave = () => {
+    reportNow.current?.();
     const text = textToSave();
     void saveQueue.save(text).then((outcome) => {
       if (!outcome.ok) {
@@ -91,7 +94,7 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
         return;
       }
       saved.current = text;
-      setDirty(edited.current !== undefined && edited.current !== text);
+      setDirty(isDirty());
       void queryClient.invalidateQueries({ queryKey: queryKeys.guideContent(guidePath).slice(0, 1) });
       toastBus.show('Saved');
     });
@@ -99,12 +102,13 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
 
   useUnloadPrompt(dirty);
   const onDocs = () => {
-    void confirmLeave(dirty, guideName).then((leave) => {
+    reportNow.current?.();
+    void confirmLeave(isDirty(), guideName).then((leave) => {
       if (leave) navigate(routePatterns.docs);
     });
   };
 
-  const onCodeClick = ({ line, column }: CodeClick) => {
+  const onCodeClick = useCallback(({ line, column }: CodeClick) => {
     const path = useCurrentFileStore.getState().path;
     setLastUserClickedSymbol(`${path}:${line}:${column}`);
     backendClient.getSymbolInLocation(path ?? '', line, column).then(
@@ -121,7 +125,9 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
       },
       () => {},
     );
-  };
+  }, []);
+  const onCodeViewer = useCallback((editor: CodeEditor) => (codeEditor.current = editor), []);
+  const onEditor = useCallback((editor: Editor) => (guideEditor.current = editor), []);
 
   const relayoutCode = () => codeEditor.current?.layout();
 
@@ -159,7 +165,7 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
         <Panel defaultSize="85">
           <Group orientation="horizontal" onLayoutChanged={relayoutCode}>
             <Panel defaultSize="50" minSize="10">
-              <CodeViewer activeFilePath={filePath} onCodeClick={onCodeClick} onCodeViewer={(editor) => (codeEditor.current = editor)} />
+              <CodeViewer activeFilePath={filePath} onCodeClick={onCodeClick} onCodeViewer={onCodeViewer} />
             </Panel>
             <Separator className="resizer" onPointerDown={relayoutCode} />
             <Panel defaultSize="50" minSize="10">
@@ -167,7 +173,8 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
                 <GuideEditor
                   content={textToSave()}
                   onContentChange={onContentChange}
-                  onEditor={(editor) => (guideEditor.current = editor)}
+                  onEditor={onEditor}
+                  reportNowRef={reportNow}
                   onSymbolClick={navigateToSymbol}
                 />
               )}

@@ -1,0 +1,187 @@
+// Measurement, not a test: how quickly the guide page answers in the real
+// window. A tree of 100,000 files (first rows after the answer, and frame
+// times while its list scrolls), link mode on a 1.2 MB JavaScript file (all
+// marks drawn, frame times while scrolling with marks on), and typing in a
+// 200 KB guide with a thousand symbol links (key press to the next frame).
+// Run: QUORVEL_MEASURE=1 scripts/e2e.sh
+import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, it } from 'vitest';
+import { Browser, Fixtures, openFolder, projectConfig, startApp, stopApp, waitForTexts } from './support';
+
+const reactDom = join(__dirname, '../node_modules/react-dom/cjs/react-dom-client.development.js');
+
+function bigGuide(): string {
+  let text = '# A long guide\n\n';
+  const definitions: string[] = [];
+  for (let i = 0; text.length < 200_000; i++) {
+    text += `Paragraph ${i} explains [symbol${i}](${i}) and why it matters for the code around it; read it twice.\n\n`;
+    definitions.push(`[${i}]: quorvels||0.1||src/react-dom.js||root:function_declaration:f${i}:identifier:symbol${i}`);
+  }
+  return text + '\n' + definitions.join('\n') + '\n';
+}
+
+const summary = (values: number[]) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${sorted[sorted.length - 1].toFixed(1)} ms (n=${values.length})`;
+};
+
+/** Intervals between frames while `selector`'s element scrolls by `step` px each frame, for `frames` frames. */
+function scrollFrames(browser: Browser, selector: string, step: number, frames: number): Promise<number[]> {
+  return browser.executeAsync(
+    (css: string, by: number, count: number, done: (intervals: number[]) => void) => {
+      const element = document.querySelector(css) as HTMLElement;
+      const intervals: number[] = [];
+      let last = performance.now();
+      const frame = () => {
+        const now = performance.now();
+        intervals.push(now - last);
+        last = now;
+        if (intervals.length > count) return done(intervals.slice(1));
+        element.scrollTop += by;
+        element.dispatchEvent(new WheelEvent('wheel', { deltaY: by, bubbles: true, cancelable: true }));
+        requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    },
+    selector,
+    step,
+    frames,
+  );
+}
+
+describe('guide page timings', () => {
+  let browser: Browser;
+  const fixtures = new Fixtures();
+  const project = fixtures.folder('measured', {
+    'quorvel.json': projectConfig,
+    'docs/small.md': '# Small\n',
+    'docs/big.md': bigGuide(),
+  });
+
+  beforeAll(async () => {
+    mkdirSync(join(project, 'src'), { recursive: true });
+    copyFileSync(reactDom, join(project, 'src/react-dom.js'));
+    for (let folder = 0; folder < 100; folder++) {
+      const path = join(project, 'many', `folder${String(folder).padStart(3, '0')}`);
+      mkdirSync(path, { recursive: true });
+      for (let file = 0; file < 1000; file++) writeFileSync(join(path, `file${file}.ts`), '');
+    }
+  }, 300_000);
+  afterAll(() => fixtures.remove());
+
+  // Each measurement in a window of its own.
+  beforeEach(async () => {
+    browser = await startApp();
+  });
+  afterEach(async () => {
+    await stopApp(browser);
+  });
+
+  async function openGuide(name: string) {
+    await openFolder(browser, project);
+    await waitForTexts(browser, name);
+    // Time stamps of the tree's answer and of the first frame that shows rows
+    // after it. The answer is held until the page has settled, so that only
+    // the tree's own work lies between the two.
+    await browser.execute(() => {
+      type Handler = { postMessage(message: unknown): Promise<unknown> };
+      const page = window as unknown as { webkit: { messageHandlers: { quorvel: Handler } }; keptDialogHandler?: Handler; times: Record<string, number> };
+      const handler = page.webkit.messageHandlers.quorvel;
+      const original = handler.postMessage.bind(handler);
+      page.times = {};
+      handler.postMessage = async (message: unknown) => {
+        const reply = await original(message);
+        if ((message as { cmd?: string })?.cmd === 'get_files') {
+          await new Promise((settled) => setTimeout(settled, 3000));
+          page.times.treeAnswer = performance.now();
+        }
+        return reply;
+      };
+      page.keptDialogHandler = handler;
+      const observer = new MutationObserver(() => {
+        if (page.times.treeAnswer === undefined || document.querySelectorAll('[role="treeitem"]').length < 2) return;
+        observer.disconnect();
+        requestAnimationFrame(() => (page.times.firstRows = performance.now()));
+      });
+      observer.observe(document.body, { childList: true, subtree: true });
+    });
+    await browser.$(`//*[normalize-space(text())=${JSON.stringify(name)}]`).click();
+    await browser.waitUntil(async () => (await browser.$('.guideHeader').getText().catch(() => '')).includes(`/ ${name}`), {
+      timeout: 90_000,
+      timeoutMsg: `the guide page of ${name} did not show`,
+    });
+  }
+
+  it('draws the rows of a 100,000-file tree within a frame, and scrolls them', async () => {
+    await openGuide('small.md');
+    await browser.waitUntil(() => browser.execute(() => (window as unknown as { times: { firstRows?: number } }).times.firstRows !== undefined), {
+      timeout: 60_000,
+    });
+    const times = await browser.execute(() => (window as unknown as { times: Record<string, number> }).times);
+    console.log(`tree of 100,000 files: answer to first rows drawn ${(times.firstRows - times.treeAnswer).toFixed(1)} ms`);
+    // Folders come in the order the disk lists them: open "many" and the first three below it.
+    await browser.$('//*[@role="treeitem"][normalize-space(.)="many"]').click();
+    for (let i = 0; i < 3; i++) {
+      const closed = '//*[@role="treeitem"][@aria-level="3"][@aria-expanded="false"]';
+      await browser.$(closed).waitForExist({ timeout: 10_000 });
+      await browser.$(closed).click();
+    }
+    console.log(`tree list scrolling (3,000+ rows), frame intervals: ${summary(await scrollFrames(browser, '.FileTreeList', 120, 120))}`);
+  });
+
+  it('marks every symbol of a 1.2 MB script, and scrolls with the marks on', async () => {
+    await openGuide('small.md');
+    for (const name of ['src', 'react-dom.js']) {
+      const row = browser.$(`//*[@role="treeitem"][normalize-space(.)="${name}"]`);
+      await row.waitForExist({ timeout: 20_000 });
+      await row.click();
+    }
+    await browser.$('.codeViewer .view-lines').waitForExist({ timeout: 30_000 });
+    const button = browser.$('button[aria-label="Insert code location"]');
+    await button.waitForClickable({ timeout: 10_000 });
+    await browser.execute(() => {
+      const page = window as unknown as { times: Record<string, number> };
+      page.times = {};
+      document.querySelector('button[aria-label="Insert code location"]')!.addEventListener('click', () => {
+        page.times.click = performance.now();
+        const poll = () => {
+          if (document.querySelector('.linkableDecoration')) page.times.marked = performance.now();
+          else requestAnimationFrame(poll);
+        };
+        requestAnimationFrame(poll);
+      }, { capture: true, once: true });
+    });
+    await button.click();
+    await browser.waitUntil(() => browser.execute(() => (window as unknown as { times: { marked?: number } }).times.marked !== undefined), {
+      timeout: 60_000,
+    });
+    const times = await browser.execute(() => (window as unknown as { times: Record<string, number> }).times);
+    console.log(`link mode on a 1.2 MB script: click to marks drawn ${(times.marked - times.click).toFixed(1)} ms`);
+    console.log(`code view scrolling with marks on, frame intervals: ${summary(await scrollFrames(browser, '.codeViewer .monaco-scrollable-element', 200, 120))}`);
+  });
+
+  it('answers key presses in a 200 KB guide within a frame', async () => {
+    await openGuide('big.md');
+    const editor = browser.$('.guide-editor .tiptap');
+    await editor.waitForExist({ timeout: 90_000 });
+    await browser.execute(() => {
+      const page = window as unknown as { keyFrames: number[] };
+      page.keyFrames = [];
+      window.addEventListener(
+        'keydown',
+        () => {
+          const start = performance.now();
+          requestAnimationFrame(() => page.keyFrames.push(performance.now() - start));
+        },
+        { capture: true },
+      );
+      const area = document.querySelector('.guide-editor .tiptap') as HTMLElement;
+      area.focus();
+    });
+    for (let i = 0; i < 60; i++) await browser.keys('x');
+    const frames = await browser.execute(() => (window as unknown as { keyFrames: number[] }).keyFrames);
+    console.log(`typing in a 200 KB guide, key press to next frame: ${summary(frames)}`);
+  });
+});
