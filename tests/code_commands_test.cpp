@@ -122,7 +122,7 @@ TEST_F(CodeCommandsTest, EveryFailureAnswersNull) {
     EXPECT_EQ(call("symbol_details_from_id", id), null) << path;
   }
   json other_version = greet_id;
-  other_version["version"] = "0.2";
+  other_version["version"] = "0.3";
   EXPECT_EQ(call("symbol_details_from_id", other_version), null);
   json unknown_id = greet_id;
   unknown_id["id"] = "root:function_declaration:greet:identifier:greeting";

@@ -176,9 +176,9 @@ TEST_F(CodeFileTest, LanguageFollowsTheExtensionCaseSensitively) {
   EXPECT_TRUE(ids("notes.md", "let v = 1;").empty());
 }
 
-TEST_F(CodeFileTest, OnlyVersionZeroPointOneBuilds) {
+TEST_F(CodeFileTest, OnlyKnownVersionsBuild) {
   const auto path = dir_.write("greet.js", kGreet).string();
-  for (const char* version : {"0.2", "0.10", "", "0.1 ", "0.1.0"}) {
+  for (const char* version : {"0.3", "0.10", "", "0.1 ", "0.1.0", "0.2 "}) {
     EXPECT_FALSE(CodeFile::with_parser_version(path, version)) << version;
   }
   const auto same = CodeFile::with_parser_version(path, "0.1");

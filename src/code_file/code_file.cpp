@@ -6,8 +6,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <unordered_map>
+
+#include "parser/parser_v1.h"
+#include "parser/parser_v2.h"
 
 #include "util/files.h"
 #include "util/path.h"
@@ -24,8 +32,9 @@ const TSLanguage* tree_sitter_rust();
 namespace quorvel::code_file {
 namespace {
 
-using parser::parser_v1::NodeString;
+using parser::NodeString;
 using parser::parser_v1::ParserV1;
+using parser::parser_v2::ParserV2;
 
 struct LanguageRow {
   std::string_view extension;
@@ -82,6 +91,12 @@ bool point_at_or_after(TSPoint point, std::uint64_t row, std::uint64_t column) {
 
 bool point_less_equal(TSPoint a, TSPoint b) { return a.row < b.row || (a.row == b.row && a.column <= b.column); }
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Per rules: whether identifiers end with an ordinal where they would repeat.
+template <typename Rules>
+constexpr bool kNumbersSymbols = std::is_same_v<Rules, ParserV2>;
+
 }  // namespace
 
 Language get_language(std::string_view path) {
@@ -109,8 +124,9 @@ std::optional<CodeFile> CodeFile::with_parser_version(const std::string& path, s
   return build(path, version, true);
 }
 
-std::optional<std::vector<message::CodeRange>> CodeFile::symbol_ranges(const std::string& path) {
-  const auto file = build(path, parser::parser_v1::VERSION, false);
+std::optional<std::vector<message::CodeRange>> CodeFile::symbol_ranges(const std::string& path,
+                                                                      std::string_view version) {
+  const auto file = build(path, version, false);
   if (!file) return std::nullopt;
   std::vector<message::CodeRange> ranges;
   ranges.reserve(file->symbol_count());
@@ -119,7 +135,8 @@ std::optional<std::vector<message::CodeRange>> CodeFile::symbol_ranges(const std
 }
 
 std::optional<CodeFile> CodeFile::build(const std::string& path, std::string_view version, bool with_ids) {
-  if (version != parser::parser_v1::VERSION) return std::nullopt;
+  const bool v1 = version == parser::parser_v1::VERSION;
+  if (!v1 && version != parser::parser_v2::VERSION) return std::nullopt;
   // A file too large for memory builds nothing rather than failing the call.
   try {
     CodeFile file(path, version);
@@ -128,17 +145,24 @@ std::optional<CodeFile> CodeFile::build(const std::string& path, std::string_vie
     std::string_view extension;
     if (!util::file_extension(path, extension)) extension = {};
     file.grammar_ = language_grammar(get_language(path));
-    const ParserV1 rules(file.grammar_, extension);
-    // Without a row in the symbol-kind table the walk cannot find anything.
-    if (!rules.has_symbol_kinds()) return file;
-
-    TreePtr tree = get_ast_tree(file.content_, file.grammar_);
-    if (!tree) return std::nullopt;
-    file.parse_file(ts_tree_root_node(tree.get()), rules, with_ids);
-    return file;
+    return v1 ? parse_with<ParserV1>(std::move(file), extension, with_ids)
+              : parse_with<ParserV2>(std::move(file), extension, with_ids);
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
+}
+
+template <typename Rules>
+std::optional<CodeFile> CodeFile::parse_with(CodeFile file, std::string_view extension, bool with_ids) {
+  const Rules rules(file.grammar_, extension);
+  // Without a row in the symbol-kind table the walk cannot find anything.
+  if (!rules.has_symbol_kinds()) return file;
+
+  TreePtr tree = get_ast_tree(file.content_, file.grammar_);
+  if (!tree) return std::nullopt;
+  file.parse_file(ts_tree_root_node(tree.get()), rules, with_ids);
+  if (kNumbersSymbols<Rules> && with_ids) file.number_symbols();
+  return file;
 }
 
 // Only regular files are read: a folder fails, and a FIFO or device named by
@@ -156,7 +180,8 @@ bool CodeFile::read_content() {
 // holds each ancestor's node string; its identifier-tree node is created only
 // when a symbol below it needs one, so nodes off every symbol's path cost
 // nothing after the walk.
-void CodeFile::parse_file(TSNode root, const ParserV1& rules, bool with_ids) {
+template <typename Rules>
+void CodeFile::parse_file(TSNode root, const Rules& rules, bool with_ids) {
   struct Frame {
     NodeString segment;
     std::uint32_t id_node;
@@ -183,7 +208,7 @@ void CodeFile::parse_file(TSNode root, const ParserV1& rules, bool with_ids) {
       stack[linked].id_node = static_cast<std::uint32_t>(id_nodes_.size() - 1);
     }
     symbols_.push_back({with_ids ? stack.back().id_node : kRootNode, ts_node_start_byte(node), ts_node_end_byte(node),
-                        ts_node_start_point(node), ts_node_end_point(node)});
+                        ts_node_start_point(node), ts_node_end_point(node), 1});
   };
   auto pop = [&] {
     if (stack.empty()) return;
@@ -212,16 +237,71 @@ void CodeFile::parse_file(TSNode root, const ParserV1& rules, bool with_ids) {
   }
 }
 
+// Two id nodes spell the same identifier when their parents do and their
+// segments have the same kind and text; each distinct identifier gets a class
+// in one pass (parents come before their children), and each symbol counts
+// the earlier symbols of its class.
+void CodeFile::number_symbols() {
+  struct Key {
+    std::uint32_t parent;
+    TSSymbol kind;
+    bool has_text;
+    std::string_view text;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const {
+      std::size_t h = std::hash<std::string_view>()(key.text);
+      h ^= (static_cast<std::size_t>(key.parent) << 17) + (static_cast<std::size_t>(key.kind) << 1) + key.has_text +
+           0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+      return h;
+    }
+  };
+  std::unordered_map<Key, std::uint32_t, KeyHash> classes;
+  classes.reserve(id_nodes_.size());
+  std::deque<std::string> squeezed;  // texts that are not plain slices of the file
+  std::vector<std::uint32_t> class_of(id_nodes_.size());
+  for (std::size_t index = 0; index < id_nodes_.size(); ++index) {
+    const IdNode& node = id_nodes_[index];
+    std::string_view text;
+    if (node.segment.has_text) {
+      text = read_bytes(node.segment.text_start, node.segment.text_end);
+      if (node.segment.squeezed) text = squeezed.emplace_back(segment_text(node.segment));
+    }
+    const Key key{node.parent == kRootNode ? kRootNode : class_of[node.parent], node.segment.kind,
+                  node.segment.has_text, text};
+    class_of[index] = classes.emplace(key, static_cast<std::uint32_t>(classes.size())).first->second;
+  }
+  std::vector<std::uint32_t> seen(classes.size(), 0);
+  for (Symbol& symbol : symbols_) symbol.ordinal = ++seen[class_of[symbol.id_node]];
+}
+
 std::uint64_t CodeFile::id_length(std::uint32_t id_node) const {
   return id_node == kRootNode ? 4 : id_nodes_[id_node].total_length;
 }
 
 std::uint64_t CodeFile::segment_length(const NodeString& segment) const {
   const std::uint64_t kind = kind_name(segment.kind).size();
-  return segment.has_text ? kind + 1 + (segment.text_end - segment.text_start) : kind;
+  if (!segment.has_text) return kind;
+  if (!segment.squeezed) return kind + 1 + (segment.text_end - segment.text_start);
+  const std::string_view text = read_bytes(segment.text_start, segment.text_end);
+  return kind + 1 + static_cast<std::uint64_t>(std::count_if(text.begin(), text.end(), [](char c) { return !is_blank(c); }));
 }
 
-std::string CodeFile::symbol_id(std::uint32_t id_node) const {
+std::string CodeFile::segment_text(const NodeString& segment) const {
+  const std::string_view text = read_bytes(segment.text_start, segment.text_end);
+  if (!segment.squeezed) return std::string(text);
+  std::string out;
+  std::copy_if(text.begin(), text.end(), std::back_inserter(out), [](char c) { return !is_blank(c); });
+  return out;
+}
+
+std::string CodeFile::ordinal_suffix(std::uint32_t ordinal) {
+  return ordinal > 1 ? ":#" + std::to_string(ordinal) : std::string();
+}
+
+std::string CodeFile::symbol_id(const Symbol& symbol) const {
+  const std::uint32_t id_node = symbol.id_node;
   std::string id(id_length(id_node), '\0');
   id.replace(0, 4, "root");
   for (std::uint32_t at = id_node; at != kRootNode; at = id_nodes_[at].parent) {
@@ -232,18 +312,23 @@ std::string CodeFile::symbol_id(std::uint32_t id_node) const {
     out = std::copy(kind.begin(), kind.end(), out);
     if (node.segment.has_text) {
       *out++ = ':';
-      const std::string_view text = read_bytes(node.segment.text_start, node.segment.text_end);
-      std::copy(text.begin(), text.end(), out);
+      if (node.segment.squeezed) {
+        const std::string text = segment_text(node.segment);
+        std::copy(text.begin(), text.end(), out);
+      } else {
+        const std::string_view text = read_bytes(node.segment.text_start, node.segment.text_end);
+        std::copy(text.begin(), text.end(), out);
+      }
     }
   }
-  return id;
+  return id + ordinal_suffix(symbol.ordinal);
 }
 
 message::CodeSymbol CodeFile::symbol(std::size_t index) const {
   const Symbol& s = symbols_[index];
   const IdNode& own = id_nodes_[s.id_node];
   return {std::string(kind_name(own.segment.kind)),
-          symbol_id(s.id_node),
+          symbol_id(s),
           std::string(read_bytes(s.start_byte, s.end_byte)),
           s.start.row,
           s.start.column,
@@ -273,14 +358,20 @@ bool CodeFile::segment_matches(const IdNode& node, std::string_view id) const {
   if (rest.size() < 1 + kind.size() || rest[0] != ':' || rest.substr(1, kind.size()) != kind) return false;
   if (!node.segment.has_text) return true;
   rest.remove_prefix(1 + kind.size());
-  return !rest.empty() && rest[0] == ':' &&
-         rest.substr(1, node.segment.text_end - node.segment.text_start) ==
-             read_bytes(node.segment.text_start, node.segment.text_end);
+  if (rest.empty() || rest[0] != ':') return false;
+  if (node.segment.squeezed) {
+    const std::string text = segment_text(node.segment);
+    return rest.substr(1, text.size()) == text;
+  }
+  return rest.substr(1, node.segment.text_end - node.segment.text_start) ==
+         read_bytes(node.segment.text_start, node.segment.text_end);
 }
 
 // An id node matches when the identifier it ends equals the same-length
-// prefix of `id`. Each node is decided once per query (memo), so the search
-// is linear in the identifier tree however deep and repetitive it is.
+// prefix of `id`; a symbol matches when its own node does and the rest of
+// `id` is its ordinal suffix. Each node is decided once per query (memo), so
+// the search is linear in the identifier tree however deep and repetitive it
+// is.
 std::optional<std::size_t> CodeFile::find_symbol_by_id(std::string_view id) const {
   if (id.substr(0, 4) != "root") return std::nullopt;
   enum : std::uint8_t { kUnknown, kMatch, kMismatch };
@@ -288,7 +379,8 @@ std::optional<std::size_t> CodeFile::find_symbol_by_id(std::string_view id) cons
   std::vector<std::uint32_t> path;
   for (std::size_t index = 0; index < symbols_.size(); ++index) {
     const std::uint32_t own = symbols_[index].id_node;
-    if (id_length(own) != id.size()) continue;
+    const std::uint64_t base = id_length(own);
+    if (base > id.size() || id.substr(base) != ordinal_suffix(symbols_[index].ordinal)) continue;
     if (state.empty()) state.assign(id_nodes_.size(), kUnknown);
     path.clear();
     std::uint32_t at = own;

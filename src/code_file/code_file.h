@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/message.h"
+#include "parser/node_string.h"
 #include "parser/parser_v1.h"
 
 namespace quorvel::code_file {
@@ -35,12 +36,14 @@ class CodeFile {
   // be read, is a folder, is not valid UTF-8 or is too large to parse.
   static std::optional<CodeFile> from(const std::string& path);
   // As `from`, with the extraction rules of `version`; nothing unless the
-  // version is exactly "0.1".
+  // version is exactly "0.1" or "0.2".
   static std::optional<CodeFile> with_parser_version(const std::string& path, std::string_view version);
 
-  // The ranges of the symbols of `path` in walk order under version "0.1",
-  // with no identifiers made at all; nothing when `from` would fail.
-  static std::optional<std::vector<message::CodeRange>> symbol_ranges(const std::string& path);
+  // The ranges of the symbols of `path` in walk order under `version`, with no
+  // identifiers made at all; nothing when `with_parser_version` would fail.
+  // Every version has the same symbols, so only the version check differs.
+  static std::optional<std::vector<message::CodeRange>> symbol_ranges(const std::string& path,
+                                                                     std::string_view version = "0.1");
 
   const std::string& path() const { return path_; }
   const std::string& parser_version() const { return parser_version_; }
@@ -70,15 +73,19 @@ class CodeFile {
   struct IdNode {
     std::uint64_t total_length;
     std::uint32_t parent;
-    parser::parser_v1::NodeString segment;
+    parser::NodeString segment;
   };
 
+  // `ordinal` counts the symbols before it, plus one, whose identifier
+  // without ordinal is the same; from 2 on it is spelled ":#" and the number
+  // at the end of the identifier (rules that number symbols only).
   struct Symbol {
     std::uint32_t id_node;
     std::uint32_t start_byte;
     std::uint32_t end_byte;
     TSPoint start;
     TSPoint end;
+    std::uint32_t ordinal;
   };
 
   CodeFile(std::string path, std::string_view version) : path_(std::move(path)), parser_version_(version) {}
@@ -87,11 +94,19 @@ class CodeFile {
   // identifiers and only their ranges may be asked for.
   static std::optional<CodeFile> build(const std::string& path, std::string_view version, bool with_ids);
   bool read_content();
-  void parse_file(TSNode root, const parser::parser_v1::ParserV1& rules, bool with_ids);
+  template <typename Rules>
+  static std::optional<CodeFile> parse_with(CodeFile file, std::string_view extension, bool with_ids);
+  template <typename Rules>
+  void parse_file(TSNode root, const Rules& rules, bool with_ids);
+  // Gives each symbol its ordinal among the symbols with the same identifier.
+  void number_symbols();
   std::uint64_t id_length(std::uint32_t id_node) const;
   std::string_view kind_name(TSSymbol kind) const { return ts_language_symbol_name(grammar_, kind); }
-  std::uint64_t segment_length(const parser::parser_v1::NodeString& segment) const;
-  std::string symbol_id(std::uint32_t id_node) const;
+  std::uint64_t segment_length(const parser::NodeString& segment) const;
+  // The text a segment carries: the file's bytes, blanks left out when squeezed.
+  std::string segment_text(const parser::NodeString& segment) const;
+  std::string symbol_id(const Symbol& symbol) const;
+  static std::string ordinal_suffix(std::uint32_t ordinal);
   bool segment_matches(const IdNode& node, std::string_view id) const;
 
   std::string path_;

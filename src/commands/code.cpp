@@ -22,21 +22,23 @@ std::optional<std::string> full_path(app::GuidesApp::Lock& held, const std::stri
 
 }  // namespace
 
-std::optional<message::CodeRanges> symbols_for_file(const std::string& file_path, app::GuidesApp& app) {
+std::optional<message::CodeRanges> symbols_for_file(const std::string& file_path, app::GuidesApp& app,
+                                                    const std::string& version) {
   auto held = app.lock();
   const auto path = full_path(held, file_path);
   if (!path) return std::nullopt;
-  auto ranges = code_file::CodeFile::symbol_ranges(*path);
+  auto ranges = code_file::CodeFile::symbol_ranges(*path, version);
   if (!ranges) return std::nullopt;
   return message::CodeRanges{std::move(*ranges)};
 }
 
 std::optional<message::CodeSymbol> find_symbol_in_position(const std::string& file_path, std::uint64_t row,
-                                                           std::uint64_t column, app::GuidesApp& app) {
+                                                           std::uint64_t column, app::GuidesApp& app,
+                                                           const std::string& version) {
   auto held = app.lock();
   const auto path = full_path(held, file_path);
   if (!path) return std::nullopt;
-  const auto file = code_file::CodeFile::from(*path);
+  const auto file = code_file::CodeFile::with_parser_version(*path, version);
   if (!file) return std::nullopt;
   return file->find_symbol_in_position(row, column);
 }

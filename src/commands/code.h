@@ -15,11 +15,15 @@ namespace quorvel::commands::code {
 
 // The ranges of all symbols of `file_path` (relative to the project root or
 // absolute), in walk order; an empty list for a file without symbols.
-std::optional<message::CodeRanges> symbols_for_file(const std::string& file_path, app::GuidesApp& app);
+// Nothing for a parser version that does not exist.
+std::optional<message::CodeRanges> symbols_for_file(const std::string& file_path, app::GuidesApp& app,
+                                                    const std::string& version = "0.1");
 
-// The symbol at (row, column), both counted from 0, the column in bytes.
+// The symbol at (row, column), both counted from 0, the column in bytes, with
+// its identifier under the rules of `version`.
 std::optional<message::CodeSymbol> find_symbol_in_position(const std::string& file_path, std::uint64_t row,
-                                                           std::uint64_t column, app::GuidesApp& app);
+                                                           std::uint64_t column, app::GuidesApp& app,
+                                                           const std::string& version = "0.1");
 
 // The range of the first symbol whose identifier is `id` under the rules of
 // `version`.

@@ -16,9 +16,12 @@ using Json = nlohmann::json;
 using OrderedJson = message::Json;
 
 enum class ArgType { Text, Unsigned };
+// An argument with a `fallback` may be left out and then takes that text;
+// given, it is decoded like any other.
 struct ArgSpec {
   const char* key;
   ArgType type;
+  const char* fallback = nullptr;
 };
 
 using Handler = Answer (*)(const Arguments&, app::GuidesApp&);
@@ -90,15 +93,16 @@ const std::vector<Command>& command_table() {
          file::save_file_content(a.text(0), a.text(1));
          return null_answer();
        }},
-      {"symbols_for_file", false, {{"filePath", ArgType::Text}},
+      {"symbols_for_file", false, {{"filePath", ArgType::Text}, {"version", ArgType::Text, "0.1"}},
        [](const Arguments& a, app::GuidesApp& app) {
-         const auto ranges = code::symbols_for_file(a.text(0), app);
+         const auto ranges = code::symbols_for_file(a.text(0), app, a.text(1));
          return ranges ? Answer{true, message::code_ranges_to_json_text(*ranges)} : null_answer();
        }},
       {"find_symbol_in_position", false,
-       {{"filePath", ArgType::Text}, {"row", ArgType::Unsigned}, {"column", ArgType::Unsigned}},
+       {{"filePath", ArgType::Text}, {"row", ArgType::Unsigned}, {"column", ArgType::Unsigned},
+        {"version", ArgType::Text, "0.1"}},
        [](const Arguments& a, app::GuidesApp& app) {
-         return optional_answer(code::find_symbol_in_position(a.text(0), a.number(1), a.number(2), app));
+         return optional_answer(code::find_symbol_in_position(a.text(0), a.number(1), a.number(2), app, a.text(3)));
        }},
       {"symbol_details_from_id", false,
        {{"filePath", ArgType::Text}, {"id", ArgType::Text}, {"version", ArgType::Text}},
@@ -158,6 +162,10 @@ Router::Call Router::route(std::string_view name, const Json* args) const {
     if (args && args->is_object()) {
       const auto found = args->find(spec.key);
       if (found != args->end()) value = &*found;
+    }
+    if (!value && spec.fallback) {
+      decoded.values_.emplace_back(std::string(spec.fallback));
+      continue;
     }
     if (!value) {
       return {failure_text(prefix + "command " + std::string(name) + " missing required key " + spec.key), {}};

@@ -83,7 +83,7 @@ ParserV1::ParserV1(const TSLanguage* language, std::string_view extension)
 }
 
 NodeString ParserV1::get_node_string(TSNode node, TSSymbol symbol) const {
-  NodeString segment{symbol, false, 0, 0};
+  NodeString segment{symbol, false, 0, 0, false};
   const std::uint8_t node_flags = flags(symbol);
   TSNode source = node;
   if (node_flags & kWithName) {

@@ -10,19 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "parser/node_string.h"
+
 namespace quorvel::parser::parser_v1 {
 
 inline constexpr std::string_view VERSION = "0.1";
 
-// One node's segment of an identifier, by reference: the name of the grammar
-// symbol `kind`, then, when `has_text`, ":" and the file's bytes
-// [text_start, text_end).
-struct NodeString {
-  TSSymbol kind;
-  bool has_text;
-  std::uint32_t text_start;
-  std::uint32_t text_end;
-};
+using parser::NodeString;
 
 // The node kinds that are symbols in files with `extension`; empty when the
 // extension has no row.

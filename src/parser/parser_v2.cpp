@@ -1,0 +1,261 @@
+// The tables of parser version "0.2" and their compilation into per-grammar
+// lookups. A kind absent from a grammar is simply skipped, so one table
+// serves JavaScript, TypeScript, TSX, Rust and CSS.
+
+#include "parser/parser_v2.h"
+
+#include "parser/parser_v1.h"
+
+namespace quorvel::parser::parser_v2 {
+namespace {
+
+struct RuleRow {
+  std::vector<std::string_view> kinds;
+  ParserV2::Rule rule;
+  std::vector<std::string_view> fields;  // tried in order
+};
+
+using R = ParserV2::Rule;
+
+// Node-string table; every kind not listed contributes its kind alone.
+const std::vector<RuleRow>& rule_table() {
+  static const std::vector<RuleRow> table = {
+      // Symbols carry their text, Rust field names included.
+      {{"identifier", "type_identifier", "string_fragment", "shorthand_property_identifier_pattern",
+        "property_identifier", "field_identifier", "class_name", "id_name", "tag_name", "property_name",
+        "keyframes_name"},
+       R::OwnText, {}},
+      // Declarations and members: JavaScript, TypeScript, TSX.
+      {{"function_declaration", "generator_function_declaration", "function_expression", "function",
+        "generator_function", "class_declaration", "class", "abstract_class_declaration", "method_definition",
+        "method_signature", "abstract_method_signature", "function_signature", "public_field_definition",
+        "interface_declaration", "type_alias_declaration", "enum_declaration", "internal_module", "module",
+        "variable_declarator", "property_signature", "enum_assignment", "type_parameter", "index_signature"},
+       R::Field, {"name"}},
+      {{"required_parameter", "optional_parameter"}, R::Field, {"pattern", "name"}},
+      {{"field_definition"}, R::Field, {"property"}},
+      {{"pair", "pair_pattern"}, R::Field, {"key"}},
+      {{"switch_case"}, R::Field, {"value"}},
+      {{"labeled_statement"}, R::Field, {"label"}},
+      {{"assignment_expression", "augmented_assignment_expression"}, R::Field, {"left"}},
+      {{"new_expression"}, R::Field, {"constructor"}},
+      {{"jsx_element"}, R::Field, {"open_tag"}},
+      {{"arguments"}, R::CallbackArgument, {}},
+      // Rust items, fields, patterns and invocations.
+      {{"function_item", "function_signature_item", "struct_item", "enum_item", "union_item", "trait_item",
+        "mod_item", "const_item", "static_item", "type_item", "macro_definition", "enum_variant",
+        "field_declaration", "associated_type", "struct_expression"},
+       R::Field, {"name"}},
+      {{"impl_item"}, R::Field, {"type"}},
+      {{"declaration_list"}, R::ImplTrait, {}},
+      {{"attribute_item"}, R::NextItem, {}},
+      {{"let_declaration", "parameter", "match_arm"}, R::Field, {"pattern"}},
+      {{"field_initializer"}, R::Field, {"field"}},
+      {{"macro_invocation"}, R::Field, {"macro"}},
+      // Calls in every grammar that has them: the callee's name.
+      {{"call_expression"}, R::Field, {"function"}},
+      // CSS: rules by their selectors, keyframe blocks by their offset.
+      {{"rule_set"}, R::SqueezedSelectors, {}},
+      {{"keyframe_block"}, R::FirstChild, {}},
+  };
+  return table;
+}
+
+struct DescentRow {
+  std::vector<std::string_view> kinds;
+  ParserV2::Descent descent;
+  std::vector<std::string_view> fields;
+};
+
+using D = ParserV2::Descent;
+
+// How the name token is found inside a composite name: the property of a
+// member access, the last segment of a path, the text of a string.
+const std::vector<DescentRow>& descent_table() {
+  static const std::vector<DescentRow> table = {
+      {{"member_expression", "nested_identifier"}, D::Field, {"property"}},
+      {{"field_expression"}, D::Field, {"field"}},
+      {{"scoped_identifier", "scoped_type_identifier", "nested_type_identifier", "jsx_opening_element"},
+       D::Field, {"name"}},
+      {{"generic_type"}, D::Field, {"type", "name"}},
+      {{"generic_type_with_turbofish", "tuple_struct_pattern", "struct_pattern", "reference_type"}, D::Field, {"type"}},
+      {{"generic_function", "call_expression", "instantiation_expression"}, D::Field, {"function"}},
+      {{"match_pattern", "non_null_expression", "mut_pattern"}, D::FirstNamedChild, {}},
+      {{"string", "template_string"}, D::FirstFragment, {}},
+  };
+  return table;
+}
+
+// Function values that make a call's arguments a named block (test blocks,
+// event handlers, callbacks).
+constexpr std::string_view kCallbackKinds[] = {"arrow_function", "function_expression", "function",
+                                               "generator_function"};
+// Between an attribute and the item it belongs to.
+constexpr std::string_view kSkippedBeforeItem[] = {"attribute_item", "line_comment", "block_comment"};
+
+template <typename Names>
+bool contains(const Names& names, std::string_view name) {
+  for (std::string_view candidate : names) {
+    if (candidate == name) return true;
+  }
+  return false;
+}
+
+void resolve_fields(const TSLanguage* language, const std::vector<std::string_view>& names, TSFieldId (&out)[2]) {
+  std::size_t used = 0;
+  for (std::string_view name : names) {
+    const TSFieldId id = ts_language_field_id_for_name(language, name.data(), static_cast<std::uint32_t>(name.size()));
+    if (id != 0 && used < 2) out[used++] = id;
+  }
+}
+
+TSSymbol symbol_named(const TSLanguage* language, std::string_view name) {
+  return ts_language_symbol_for_name(language, name.data(), static_cast<std::uint32_t>(name.size()), true);
+}
+
+}  // namespace
+
+ParserV2::ParserV2(const TSLanguage* language, std::string_view extension) {
+  const auto& kinds = parser_v1::symbol_kinds(extension);
+  has_symbol_kinds_ = !kinds.empty();
+  const std::uint32_t count = ts_language_symbol_count(language);
+  rules_.assign(count, {});
+  callback_.assign(count, false);
+  skipped_before_item_.assign(count, false);
+  for (std::uint32_t index = 0; index < count; ++index) {
+    const auto symbol = static_cast<TSSymbol>(index);
+    const std::string_view name = ts_language_symbol_name(language, symbol);
+    Compiled& compiled = rules_[index];
+    // Only named nodes take rules: an unnamed token such as "function" keeps
+    // its kind alone.
+    const bool named = ts_language_symbol_type(language, symbol) == TSSymbolTypeRegular;
+    compiled.symbol = contains(kinds, name);
+    callback_[index] = named && contains(kCallbackKinds, name);
+    skipped_before_item_[index] = named && contains(kSkippedBeforeItem, name);
+    if (!named) continue;
+    for (const RuleRow& row : rule_table()) {
+      if (!contains(row.kinds, name)) continue;
+      compiled.rule = row.rule;
+      resolve_fields(language, row.fields, compiled.rule_fields);
+      break;
+    }
+    for (const DescentRow& row : descent_table()) {
+      if (!contains(row.kinds, name)) continue;
+      compiled.descent = row.descent;
+      resolve_fields(language, row.fields, compiled.descent_fields);
+      break;
+    }
+  }
+  string_fragment_ = symbol_named(language, "string_fragment");
+  impl_item_ = symbol_named(language, "impl_item");
+  selectors_ = symbol_named(language, "selectors");
+}
+
+bool ParserV2::name_token(TSNode node, int depth, std::uint32_t& start, std::uint32_t& end) const {
+  if (ts_node_is_null(node) || depth > 8) return false;
+  if (ts_node_child_count(node) == 0) {
+    start = ts_node_start_byte(node);
+    end = ts_node_end_byte(node);
+    return start < end;
+  }
+  const Compiled& compiled = rules(ts_node_symbol(node));
+  switch (compiled.descent) {
+    case Descent::None:
+      return false;
+    case Descent::Field:
+      for (TSFieldId field : compiled.descent_fields) {
+        if (field != 0 && name_token(ts_node_child_by_field_id(node, field), depth + 1, start, end)) return true;
+      }
+      return false;
+    case Descent::FirstNamedChild:
+      return ts_node_named_child_count(node) > 0 && name_token(ts_node_named_child(node, 0), depth + 1, start, end);
+    case Descent::FirstFragment: {
+      const std::uint32_t children = ts_node_named_child_count(node);
+      for (std::uint32_t i = 0; i < children; ++i) {
+        const TSNode child = ts_node_named_child(node, i);
+        if (ts_node_symbol(child) == string_fragment_) return name_token(child, depth + 1, start, end);
+      }
+      return false;
+    }
+  }
+  return false;
+}
+
+bool ParserV2::name_in_fields(TSNode node, const TSFieldId (&fields)[2], std::uint32_t& start,
+                              std::uint32_t& end) const {
+  for (TSFieldId field : fields) {
+    if (field != 0 && name_token(ts_node_child_by_field_id(node, field), 0, start, end)) return true;
+  }
+  return false;
+}
+
+NodeString ParserV2::get_node_string(TSNode node, TSSymbol symbol) const {
+  NodeString segment{symbol, false, 0, 0, false};
+  const Compiled& compiled = rules(symbol);
+  std::uint32_t start = 0, end = 0;
+  bool found = false;
+  switch (compiled.rule) {
+    case Rule::Kind:
+      return segment;
+    case Rule::OwnText:
+      start = ts_node_start_byte(node);
+      end = ts_node_end_byte(node);
+      found = true;
+      break;
+    case Rule::Field:
+      found = name_in_fields(node, compiled.rule_fields, start, end);
+      break;
+    case Rule::CallbackArgument: {
+      const std::uint32_t children = ts_node_named_child_count(node);
+      bool takes_callback = false;
+      for (std::uint32_t i = 0; i < children && !takes_callback; ++i) {
+        const TSSymbol kind = ts_node_symbol(ts_node_named_child(node, i));
+        takes_callback = kind < callback_.size() && callback_[kind];
+      }
+      if (takes_callback) {
+        const TSNode first = ts_node_named_child(node, 0);
+        found = rules(ts_node_symbol(first)).descent == Descent::FirstFragment && name_token(first, 0, start, end);
+      }
+      break;
+    }
+    case Rule::ImplTrait: {
+      const TSNode parent = ts_node_parent(node);
+      if (!ts_node_is_null(parent) && ts_node_symbol(parent) == impl_item_) {
+        const TSFieldId trait = ts_language_field_id_for_name(ts_node_language(node), "trait", 5);
+        found = trait != 0 && name_token(ts_node_child_by_field_id(parent, trait), 0, start, end);
+      }
+      break;
+    }
+    case Rule::NextItem: {
+      TSNode item = ts_node_next_named_sibling(node);
+      while (!ts_node_is_null(item) && ts_node_symbol(item) < skipped_before_item_.size() &&
+             skipped_before_item_[ts_node_symbol(item)]) {
+        item = ts_node_next_named_sibling(item);
+      }
+      if (ts_node_is_null(item)) break;
+      const TSSymbol kind = ts_node_symbol(item);
+      if (rules(kind).rule == Rule::Field) found = name_in_fields(item, rules(kind).rule_fields, start, end);
+      break;
+    }
+    case Rule::FirstChild:
+      found = ts_node_named_child_count(node) > 0 && name_token(ts_node_named_child(node, 0), 0, start, end);
+      break;
+    case Rule::SqueezedSelectors: {
+      if (ts_node_named_child_count(node) == 0) break;
+      const TSNode selectors = ts_node_named_child(node, 0);
+      if (ts_node_symbol(selectors) != selectors_) break;
+      start = ts_node_start_byte(selectors);
+      end = ts_node_end_byte(selectors);
+      found = start < end;
+      segment.squeezed = true;
+      break;
+    }
+  }
+  if (!found) return segment;
+  segment.has_text = true;
+  segment.text_start = start;
+  segment.text_end = end;
+  return segment;
+}
+
+}  // namespace quorvel::parser::parser_v2

@@ -1,0 +1,68 @@
+// ParserV2: the symbol rules of parser version "0.2". The same nodes are
+// symbols as under "0.1"; what changes is each node's segment of an
+// identifier: named constructs (declarations, members, object keys, impl
+// blocks, fields, calls, test blocks) carry their name, so that symbols of
+// the same shape in different places get different identifiers. These
+// tables are a file format: a rule may be added in a later version, never
+// changed within this one.
+#pragma once
+
+#include <tree_sitter/api.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "parser/node_string.h"
+
+namespace quorvel::parser::parser_v2 {
+
+inline constexpr std::string_view VERSION = "0.2";
+
+// The version-"0.2" rules looked up by grammar symbol for one grammar and one
+// file extension.
+class ParserV2 {
+ public:
+  ParserV2(const TSLanguage* language, std::string_view extension);
+
+  bool has_symbol_kinds() const { return has_symbol_kinds_; }
+  bool should_include_symbol(TSSymbol symbol) const { return symbol < rules_.size() && rules_[symbol].symbol; }
+  NodeString get_node_string(TSNode node, TSSymbol symbol) const;
+
+  enum class Rule : std::uint8_t {
+    Kind,             // the kind alone
+    OwnText,          // the kind and the node's own text
+    Field,            // the kind and the name found in a child field
+    CallbackArgument, // call arguments holding a function: the first argument's string text
+    ImplTrait,        // body of an impl block: the trait's name, if it has one
+    NextItem,         // attribute: the name of the item it is attached to
+    FirstChild,       // the name found in the first named child
+    SqueezedSelectors // the first named child's text without blanks
+  };
+  enum class Descent : std::uint8_t { None, Field, FirstNamedChild, FirstFragment };
+
+ private:
+  struct Compiled {
+    Rule rule = Rule::Kind;
+    Descent descent = Descent::None;
+    bool symbol = false;
+    TSFieldId rule_fields[2] = {0, 0};
+    TSFieldId descent_fields[2] = {0, 0};
+  };
+
+  const Compiled& rules(TSSymbol symbol) const { return symbol < rules_.size() ? rules_[symbol] : none_; }
+  // The single token that names `node`: itself when it is a leaf, else a
+  // child reached by the kind's descent; false when there is none.
+  bool name_token(TSNode node, int depth, std::uint32_t& start, std::uint32_t& end) const;
+  bool name_in_fields(TSNode node, const TSFieldId (&fields)[2], std::uint32_t& start, std::uint32_t& end) const;
+
+  std::vector<Compiled> rules_;  // by grammar symbol
+  Compiled none_;
+  TSSymbol string_fragment_ = 0;
+  TSSymbol impl_item_ = 0;
+  TSSymbol selectors_ = 0;
+  std::vector<bool> callback_, skipped_before_item_;  // by grammar symbol
+  bool has_symbol_kinds_;
+};
+
+}  // namespace quorvel::parser::parser_v2
