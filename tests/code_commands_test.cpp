@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 #include "app/guides_app.h"
 #include "app/message.h"
@@ -145,6 +147,65 @@ TEST_F(CodeCommandsTest, StoredIdentifiersFollowEditsUntilRenamed) {
                                             {"version", "0.1"}})
                 .value,
             R"({"start_row":0,"start_col":0,"end_row":0,"end_col":1})");
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// The version argument: left out it means "0.1"; "0.2" answers the newer
+// identifiers; a version that does not exist answers null; it must be text.
+TEST_F(CodeCommandsTest, VersionChoosesTheIdentifierRules) {
+  dir_.write("store.js", "class Store {\n  load() { return this.cache; }\n  save() { return this.cache; }\n}\n");
+  open();
+  const json at_second = {{"filePath", "store.js"}, {"row", 2u}, {"column", 24u}};
+  const std::string v1_id =
+      "root:class_declaration:class_body:method_definition:statement_block:return_statement:member_expression:"
+      "property_identifier:cache";
+  const std::string v2_id =
+      "root:class_declaration:Store:class_body:method_definition:save:statement_block:return_statement:"
+      "member_expression:property_identifier:cache";
+  const struct {
+    std::optional<std::string> version;
+    std::optional<std::string> id;  // nothing: the answer is null
+  } cases[] = {{std::nullopt, v1_id}, {"0.1", v1_id}, {"0.2", v2_id}, {"0.3", std::nullopt}, {"", std::nullopt}};
+  const std::string items = call("symbols_for_file", {{"filePath", "store.js"}}).value;
+  ASSERT_NE(items, "null");
+  for (const auto& c : cases) {
+    json position = at_second, file = {{"filePath", "store.js"}};
+    if (c.version) position["version"] = file["version"] = *c.version;
+    const Answer found = call("find_symbol_in_position", position);
+    const Answer ranges = call("symbols_for_file", file);
+    ASSERT_TRUE(found.ok && ranges.ok) << c.version.value_or("absent");
+    if (!c.id) {
+      EXPECT_EQ(found.value, "null");
+      EXPECT_EQ(ranges.value, "null");
+      continue;
+    }
+    const json symbol = json::parse(found.value);
+    EXPECT_EQ(symbol["id"], *c.id);
+    EXPECT_EQ(symbol["parser_version"], c.version.value_or("0.1"));
+    EXPECT_EQ(symbol["start_line"], 2);
+    EXPECT_EQ(ranges.value, items);
+  }
+  // Each version resolves its own identifiers: the "0.2" one finds the
+  // second use, the "0.1" one still the first, as it always did.
+  EXPECT_EQ(call("symbol_details_from_id", {{"filePath", "store.js"}, {"id", v2_id}, {"version", "0.2"}}).value,
+            R"({"start_row":2,"start_col":23,"end_row":2,"end_col":28})");
+  EXPECT_EQ(call("symbol_details_from_id", {{"filePath", "store.js"}, {"id", v1_id}, {"version", "0.1"}}).value,
+            R"({"start_row":1,"start_col":23,"end_row":1,"end_col":28})");
+  EXPECT_EQ(call("symbol_details_from_id", {{"filePath", "store.js"}, {"id", v1_id}, {"version", "0.2"}}).value,
+            "null");
+
+  json numeric = at_second;
+  numeric["version"] = 0.2;
+  EXPECT_EQ(call("find_symbol_in_position", numeric),
+            (Answer{false, json("invalid args `version` for command `find_symbol_in_position`: invalid type: "
+                                "floating point `0.2`, expected a string")
+                               .dump()}));
+  EXPECT_EQ(call("symbols_for_file", {{"filePath", "store.js"}, {"version", nullptr}}).ok, false);
 }
 
 }  // namespace

@@ -1,0 +1,436 @@
+// Evaluation of the identifier rules of every parser version on real files:
+// precision (the share of symbols whose identifier resolves to themselves),
+// survival of identifiers under edits applied programmatically, identifier
+// length and extraction time. Run by bench/identifier_eval.sh, which
+// installs the corpus; never part of the test command.
+// Usage: quorvel_identifier_eval [samples-per-file] [file...]
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "code_file/code_file.h"
+#include "util/files.h"
+
+namespace {
+
+using quorvel::code_file::CodeFile;
+
+const char* const kVersions[] = {"0.1", "0.2"};
+constexpr int kVersionCount = 2;
+
+// One change to the text: replace [at, at + removed) with `text`.
+struct Edit {
+  std::uint32_t at;
+  std::uint32_t removed;
+  std::string text;
+};
+
+std::string apply_edits(const std::string& source, std::vector<Edit> edits) {
+  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at < b.at; });
+  std::string out;
+  std::uint32_t done = 0;
+  for (const Edit& edit : edits) {
+    out.append(source, done, edit.at - done);
+    out += edit.text;
+    done = edit.at + edit.removed;
+  }
+  out.append(source, done, std::string::npos);
+  return out;
+}
+
+// Where a token that started at `offset` starts after the edits; nothing when
+// an edit replaced it.
+std::optional<std::uint32_t> moved(std::uint32_t offset, const std::vector<Edit>& edits) {
+  std::int64_t shift = 0;
+  for (const Edit& edit : edits) {
+    if (edit.removed > 0 && offset >= edit.at && offset < edit.at + edit.removed) return std::nullopt;
+    if (edit.at <= offset) shift += static_cast<std::int64_t>(edit.text.size()) - edit.removed;
+  }
+  return static_cast<std::uint32_t>(offset + shift);
+}
+
+// Byte offsets of line starts, to turn symbol rows and columns into offsets.
+std::vector<std::uint32_t> line_starts(const std::string& text) {
+  std::vector<std::uint32_t> starts{0};
+  for (std::uint32_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') starts.push_back(i + 1);
+  }
+  return starts;
+}
+
+// A built file reduced to what the evaluation compares: symbol start offsets
+// and identifiers, and the first symbol of each identifier.
+struct Extracted {
+  std::vector<std::uint32_t> starts, ends;
+  std::vector<std::string> ids;
+  std::unordered_map<std::string, std::size_t> first;
+  std::size_t numbered = 0;  // identifiers that end with an ordinal
+};
+
+Extracted extract(const std::string& path, const std::string& text, const char* version) {
+  Extracted out;
+  const auto file = CodeFile::with_parser_version(path, version);
+  if (!file) return out;
+  const auto lines = line_starts(text);
+  for (std::size_t i = 0; i < file->symbol_count(); ++i) {
+    const auto s = file->symbol(i);
+    out.starts.push_back(lines[s.start_line] + static_cast<std::uint32_t>(s.start_col));
+    out.ends.push_back(lines[s.end_line] + static_cast<std::uint32_t>(s.end_col));
+    out.first.emplace(s.id, i);
+    if (s.id.find(":#") != std::string::npos && s.id.rfind(":#") + 2 < s.id.size() &&
+        std::all_of(s.id.begin() + static_cast<long>(s.id.rfind(":#") + 2), s.id.end(), ::isdigit)) {
+      ++out.numbered;
+    }
+    out.ids.push_back(s.id);
+  }
+  return out;
+}
+
+// The syntax tree of the original text, kept as plain records.
+struct Node {
+  std::string kind;
+  std::uint32_t start, end;
+  std::uint32_t start_row;
+  int parent;
+  bool leaf;
+};
+
+std::vector<Node> flatten(const std::string& path, const std::string& text) {
+  std::vector<Node> nodes;
+  TSParser* parser = ts_parser_new();
+  ts_parser_set_language(parser, quorvel::code_file::language_grammar(quorvel::code_file::get_language(path)));
+  TSTree* tree = ts_parser_parse_string(parser, nullptr, text.data(), static_cast<std::uint32_t>(text.size()));
+  std::vector<std::pair<TSNode, int>> stack{{ts_tree_root_node(tree), -1}};
+  while (!stack.empty()) {
+    auto [node, parent] = stack.back();
+    stack.pop_back();
+    const int index = static_cast<int>(nodes.size());
+    nodes.push_back({ts_node_type(node), ts_node_start_byte(node), ts_node_end_byte(node),
+                     ts_node_start_point(node).row, parent, ts_node_child_count(node) == 0});
+    for (std::uint32_t i = ts_node_child_count(node); i-- > 0;) stack.push_back({ts_node_child(node, i), index});
+  }
+  ts_tree_delete(tree);
+  ts_parser_delete(parser);
+  return nodes;  // pre-order: leaves are in source order
+}
+
+bool one_of(const std::string& kind, std::initializer_list<const char*> kinds) {
+  for (const char* k : kinds) {
+    if (kind == k) return true;
+  }
+  return false;
+}
+
+// The innermost ancestor of `node` whose parent is one of `containers`.
+int enclosing(const std::vector<Node>& nodes, int node, std::initializer_list<const char*> containers) {
+  for (int at = node; at >= 0 && nodes[at].parent >= 0; at = nodes[at].parent) {
+    if (one_of(nodes[nodes[at].parent].kind, containers)) return at;
+  }
+  return -1;
+}
+
+struct Language {
+  std::string name;
+  std::string comment, function, method, separator_hint;
+};
+
+Language language_of(const std::string& path) {
+  const std::string ext = std::filesystem::path(path).extension().string();
+  if (ext == ".rs") return {"rust", "// edited\n\n\n", "fn quorvel_inserted() {}\n", "fn quorvel_inserted() {}\n", ""};
+  if (ext == ".css") return {"css", "/* edited */\n\n\n", ".quorvel-inserted { color: red; }\n", "", ""};
+  const std::string name = ext == ".tsx" ? "tsx" : ext == ".ts" ? "typescript" : "javascript";
+  return {name, "// edited\n\n\n", "function quorvelInserted() { return 0; }\n", "quorvelInserted() { return 0; }\n", ""};
+}
+
+// One trial: an edit and the symbols (indexes into the original's symbols)
+// whose survival it measures.
+struct Trial {
+  std::vector<Edit> edits;
+  std::vector<std::size_t> measured;
+};
+
+constexpr const char* kEditNames[] = {"lines above", "function before", "sibling after", "rename other",
+                                      "reformat line"};
+constexpr int kEditCount = 5;
+
+struct Tally {
+  std::size_t total = 0, ok = 0, kept_base = 0, kept = 0;
+};
+
+struct LanguageStats {
+  std::size_t files = 0, symbols = 0, precise[kVersionCount] = {}, numbered[kVersionCount] = {};
+  double id_bytes[kVersionCount] = {};
+  Tally edits[kEditCount][kVersionCount];
+};
+
+// Evenly spread picks of at most `count` items.
+template <typename T>
+std::vector<T> spread(const std::vector<T>& items, std::size_t count) {
+  if (items.size() <= count) return items;
+  std::vector<T> out;
+  for (std::size_t i = 0; i < count; ++i) out.push_back(items[i * items.size() / count]);
+  return out;
+}
+
+std::vector<Trial> make_trials(int type, const std::string& text, const std::vector<Node>& nodes,
+                               const std::vector<int>& symbol_nodes, const Language& lang, std::size_t samples) {
+  std::vector<Trial> trials;
+  const std::size_t n = symbol_nodes.size();
+  auto inside = [&](int node, std::size_t s) {
+    return nodes[symbol_nodes[s]].start >= nodes[node].start && nodes[symbol_nodes[s]].end <= nodes[node].end;
+  };
+  // Declarations: members of classes, impls and modules, else top-level items.
+  auto declaration = [&](int node) {
+    return enclosing(nodes, node, {"program", "source_file", "stylesheet", "class_body", "declaration_list"});
+  };
+  switch (type) {
+    case 0: {
+      Trial trial{{{0, 0, lang.comment}}, {}};
+      for (std::size_t s = 0; s < n; ++s) trial.measured.push_back(s);
+      trials.push_back(trial);
+      break;
+    }
+    case 1: {
+      std::vector<int> decls;
+      for (std::size_t s = 0; s < n; ++s) {
+        const int d = declaration(symbol_nodes[s]);
+        if (d >= 0 && (decls.empty() || decls.back() != d)) decls.push_back(d);
+      }
+      std::sort(decls.begin(), decls.end());
+      decls.erase(std::unique(decls.begin(), decls.end()), decls.end());
+      for (int d : spread(decls, samples)) {
+        const bool member = one_of(nodes[nodes[d].parent].kind, {"class_body"});
+        Trial trial{{{nodes[d].start, 0, member ? lang.method : lang.function}}, {}};
+        for (std::size_t s = 0; s < n; ++s) {
+          if (inside(d, s)) trial.measured.push_back(s);
+        }
+        trials.push_back(trial);
+      }
+      break;
+    }
+    case 2: {
+      std::vector<int> statements;
+      for (std::size_t s = 0; s < n; ++s) {
+        const int st = enclosing(nodes, symbol_nodes[s],
+                                 {"program", "statement_block", "class_body", "source_file", "declaration_list", "block",
+                                  "stylesheet", "switch_body", "object", "field_declaration_list", "enum_variant_list",
+                                  "interface_body", "object_type"});
+        if (st >= 0) statements.push_back(st);
+      }
+      std::sort(statements.begin(), statements.end());
+      statements.erase(std::unique(statements.begin(), statements.end()), statements.end());
+      for (int st : spread(statements, samples)) {
+        const std::string& container = nodes[nodes[st].parent].kind;
+        const std::string separator =
+            one_of(container, {"object", "field_declaration_list", "enum_variant_list"}) ? ", "
+            : one_of(container, {"interface_body", "object_type"})                      ? "; "
+                                                                                        : "\n";
+        Trial trial{{{nodes[st].end, 0, separator + text.substr(nodes[st].start, nodes[st].end - nodes[st].start)}}, {}};
+        for (std::size_t s = 0; s < n; ++s) {
+          if (inside(st, s)) trial.measured.push_back(s);
+        }
+        trials.push_back(trial);
+      }
+      break;
+    }
+    case 3: {
+      std::vector<std::size_t> all(n);
+      for (std::size_t s = 0; s < n; ++s) all[s] = s;
+      for (std::size_t target : spread(all, samples)) {
+        const Node& token = nodes[symbol_nodes[target]];
+        const std::string suffix = lang.name == "css" ? "-renamed" : "Renamed";
+        Trial trial{{{token.end, 0, suffix}}, {}};
+        const int d = declaration(symbol_nodes[target]);
+        for (std::size_t s = 0; s < n; ++s) {
+          if (s != target && (d < 0 ? false : !inside(d, s))) trial.measured.push_back(s);
+        }
+        trials.push_back(trial);
+      }
+      break;
+    }
+    case 4: {
+      std::map<std::uint32_t, std::vector<std::size_t>> by_row;
+      for (std::size_t s = 0; s < n; ++s) by_row[nodes[symbol_nodes[s]].start_row].push_back(s);
+      std::vector<std::uint32_t> rows;
+      for (const auto& [row, _] : by_row) rows.push_back(row);
+      std::vector<int> leaves;
+      for (int i = 0; i < static_cast<int>(nodes.size()); ++i) {
+        if (nodes[i].leaf && nodes[i].end > nodes[i].start) leaves.push_back(i);
+      }
+      for (std::uint32_t row : spread(rows, samples)) {
+        Trial trial;
+        for (std::size_t i = 0; i + 1 < leaves.size(); ++i) {
+          const Node& left = nodes[leaves[i]];
+          const Node& right = nodes[leaves[i + 1]];
+          if (left.start_row != row || right.start_row != row || right.start < left.end) continue;
+          if (one_of(left.kind, {"\"", "'", "`"})) continue;
+          const std::string gap = text.substr(left.end, right.start - left.end);
+          const bool blank = !gap.empty() && gap.find_first_not_of(" \t") == std::string::npos;
+          if (blank) trial.edits.push_back({left.end, 0, " "});
+          else if (gap.empty() && left.kind == ",") trial.edits.push_back({left.end, 0, " "});
+        }
+        if (trial.edits.empty()) continue;
+        trial.measured = by_row[row];
+        trials.push_back(trial);
+      }
+      break;
+    }
+  }
+  return trials;
+}
+
+double cpu_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::size_t samples = 25;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i == 1 && !arg.empty() && std::all_of(arg.begin(), arg.end(), ::isdigit)) samples = std::stoul(arg);
+    else files.push_back(arg);
+  }
+  if (files.empty()) {
+    std::fprintf(stderr, "usage: %s [samples-per-file] file...\n", argv[0]);
+    return 2;
+  }
+  const auto scratch = std::filesystem::temp_directory_path() / ("quorvel-identifier-eval-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(scratch);
+
+  std::map<std::string, LanguageStats> stats;
+  for (const std::string& path : files) {
+    std::string text;
+    if (quorvel::util::read_file(path, text)) {
+      std::fprintf(stderr, "cannot read %s\n", path.c_str());
+      return 1;
+    }
+    const Language lang = language_of(path);
+    LanguageStats& st = stats[lang.name];
+    const std::string edited_path = (scratch / ("edited" + std::filesystem::path(path).extension().string())).string();
+
+    Extracted base[kVersionCount];
+    for (int v = 0; v < kVersionCount; ++v) base[v] = extract(path, text, kVersions[v]);
+    const std::size_t n = base[0].ids.size();
+    if (n == 0 || base[1].ids.size() != n) {
+      std::fprintf(stderr, "skipped %s: %zu / %zu symbols\n", path.c_str(), n, base[1].ids.size());
+      continue;
+    }
+    ++st.files;
+    st.symbols += n;
+    for (int v = 0; v < kVersionCount; ++v) {
+      st.numbered[v] += base[v].numbered;
+      for (std::size_t s = 0; s < n; ++s) {
+        st.id_bytes[v] += static_cast<double>(base[v].ids[s].size());
+        if (base[v].first.at(base[v].ids[s]) == s) ++st.precise[v];
+      }
+    }
+
+    // Symbol nodes of the original tree, matched by start and end offsets.
+    const auto nodes = flatten(path, text);
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> by_range;
+    for (int i = static_cast<int>(nodes.size()) - 1; i >= 0; --i) by_range[{nodes[i].start, nodes[i].end}] = i;
+    std::vector<int> symbol_nodes;
+    for (std::size_t s = 0; s < n; ++s) symbol_nodes.push_back(by_range.at({base[0].starts[s], base[0].ends[s]}));
+
+    for (int type = 0; type < kEditCount; ++type) {
+      for (const Trial& trial : make_trials(type, text, nodes, symbol_nodes, lang, samples)) {
+        const std::string edited = apply_edits(text, trial.edits);
+        std::ofstream(edited_path, std::ios::binary | std::ios::trunc) << edited;
+        for (int v = 0; v < kVersionCount; ++v) {
+          const Extracted after = extract(edited_path, edited, kVersions[v]);
+          Tally& tally = st.edits[type][v];
+          for (std::size_t s : trial.measured) {
+            const auto target = moved(base[v].starts[s], trial.edits);
+            const auto found = after.first.find(base[v].ids[s]);
+            const bool ok = target && found != after.first.end() && after.starts[found->second] == *target;
+            const bool was_precise = base[v].first.at(base[v].ids[s]) == s;
+            ++tally.total;
+            tally.ok += ok;
+            tally.kept_base += was_precise;
+            tally.kept += was_precise && ok;
+          }
+        }
+      }
+    }
+    std::fprintf(stderr, "%s: %zu symbols\n", path.c_str(), n);
+  }
+  std::filesystem::remove_all(scratch);
+
+  auto pct = [](std::size_t part, std::size_t whole) { return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0; };
+  std::printf("\nPrecision: share of symbols whose identifier resolves to themselves\n");
+  std::printf("%-11s %5s %8s | %9s %9s | %11s %11s | %13s\n", "language", "files", "symbols", "prec 0.1", "prec 0.2",
+              "avg len 0.1", "avg len 0.2", "ordinal 0.2");
+  LanguageStats all;
+  for (const auto& [name, st] : stats) {
+    std::printf("%-11s %5zu %8zu | %8.2f%% %8.2f%% | %11.1f %11.1f | %12.2f%%\n", name.c_str(), st.files, st.symbols,
+                pct(st.precise[0], st.symbols), pct(st.precise[1], st.symbols), st.id_bytes[0] / static_cast<double>(st.symbols),
+                st.id_bytes[1] / static_cast<double>(st.symbols), pct(st.numbered[1], st.symbols));
+    all.files += st.files;
+    all.symbols += st.symbols;
+    for (int v = 0; v < kVersionCount; ++v) {
+      all.precise[v] += st.precise[v];
+      all.numbered[v] += st.numbered[v];
+      all.id_bytes[v] += st.id_bytes[v];
+    }
+  }
+  std::printf("%-11s %5zu %8zu | %8.2f%% %8.2f%% | %11.1f %11.1f | %12.2f%%\n", "all", all.files, all.symbols,
+              pct(all.precise[0], all.symbols), pct(all.precise[1], all.symbols), all.id_bytes[0] / static_cast<double>(all.symbols),
+              all.id_bytes[1] / static_cast<double>(all.symbols), pct(all.numbered[1], all.symbols));
+
+  std::printf("\nSurvival: share of measured symbols whose identifier from before the edit resolves to the same token "
+              "after it\n(kept: the same, among the symbols that resolved to themselves before the edit)\n");
+  std::printf("%-11s %-16s %8s | %8s %8s | %8s %8s\n", "language", "edit", "measured", "surv 0.1", "surv 0.2", "kept 0.1",
+              "kept 0.2");
+  for (const auto& [name, st] : stats) {
+    for (int type = 0; type < kEditCount; ++type) {
+      const Tally* t = st.edits[type];
+      std::printf("%-11s %-16s %8zu | %7.2f%% %7.2f%% | %7.2f%% %7.2f%%\n", name.c_str(), kEditNames[type], t[0].total,
+                  pct(t[0].ok, t[0].total), pct(t[1].ok, t[1].total), pct(t[0].kept, t[0].kept_base),
+                  pct(t[1].kept, t[1].kept_base));
+    }
+  }
+
+  // Extraction time: building a CodeFile with identifiers, per version, on
+  // the largest file given; median of interleaved rounds of CPU time.
+  const std::string& largest = *std::max_element(files.begin(), files.end(), [](const auto& a, const auto& b) {
+    return std::filesystem::file_size(a) < std::filesystem::file_size(b);
+  });
+  constexpr int kRounds = 9;
+  std::vector<double> times[kVersionCount];
+  for (int round = 0; round < kRounds; ++round) {
+    for (int k = 0; k < kVersionCount; ++k) {
+      const int v = round % 2 ? kVersionCount - 1 - k : k;
+      const double start = cpu_ms();
+      const auto file = CodeFile::with_parser_version(largest, kVersions[v]);
+      times[v].push_back(cpu_ms() - start);
+      if (!file) return 1;
+    }
+  }
+  std::printf("\nExtraction time (CodeFile with identifiers), %s, %ju bytes, median of %d interleaved rounds\n",
+              std::filesystem::path(largest).filename().c_str(), static_cast<std::uintmax_t>(std::filesystem::file_size(largest)),
+              kRounds);
+  double median[kVersionCount];
+  for (int v = 0; v < kVersionCount; ++v) {
+    std::nth_element(times[v].begin(), times[v].begin() + kRounds / 2, times[v].end());
+    median[v] = times[v][kRounds / 2];
+    std::printf("  %s: %8.1f ms\n", kVersions[v], median[v]);
+  }
+  std::printf("  0.2 / 0.1: %.3f\n", median[1] / median[0]);
+  return 0;
+}
