@@ -190,9 +190,33 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
   auto inside = [&](int node, std::size_t s) {
     return nodes[symbol_nodes[s]].start >= nodes[node].start && nodes[symbol_nodes[s]].end <= nodes[node].end;
   };
-  // Declarations: members of classes, impls and modules, else top-level items.
+  // The enclosing declaration: the innermost function, class, method, item,
+  // rule or test block (a call statement that takes a callback) that sits
+  // directly in a file, block, class or impl body.
   auto declaration = [&](int node) {
-    return enclosing(nodes, node, {"program", "source_file", "stylesheet", "class_body", "declaration_list"});
+    for (int at = node; at >= 0 && nodes[at].parent >= 0; at = nodes[at].parent) {
+      if (!one_of(nodes[nodes[at].parent].kind, {"program", "statement_block", "class_body", "source_file",
+                                                  "declaration_list", "block", "stylesheet"})) {
+        continue;
+      }
+      if (one_of(nodes[at].kind, {"function_declaration", "generator_function_declaration", "class_declaration",
+                                  "abstract_class_declaration", "method_definition", "interface_declaration",
+                                  "type_alias_declaration", "enum_declaration", "function_signature",
+                                  "method_signature", "lexical_declaration", "variable_declaration",
+                                  "function_item", "impl_item", "struct_item", "enum_item", "trait_item", "mod_item",
+                                  "macro_definition", "const_item", "static_item", "type_item", "rule_set",
+                                  "media_statement", "keyframes_statement"})) {
+        return at;
+      }
+      if (nodes[at].kind == "expression_statement" || nodes[at].kind == "export_statement") {
+        const std::string body = text.substr(nodes[at].start, nodes[at].end - nodes[at].start);
+        if (body.find("=>") != std::string::npos || body.find("function") != std::string::npos ||
+            nodes[at].kind == "export_statement") {
+          return at;
+        }
+      }
+    }
+    return -1;
   };
   switch (type) {
     case 0: {
@@ -230,7 +254,20 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
       }
       std::sort(statements.begin(), statements.end());
       statements.erase(std::unique(statements.begin(), statements.end()), statements.end());
-      for (int st : spread(statements, samples)) {
+      // Only statements that stay valid when repeated: in a Rust or CSS block
+      // a tail expression or a last declaration without ";" does not.
+      std::vector<int> repeatable;
+      for (int st : statements) {
+        const std::string& container = nodes[nodes[st].parent].kind;
+        const char last = text[nodes[st].end - 1];
+        if (container == "block" && last != ';' && last != '}') continue;
+        if (container == "block" && lang.name == "rust" && nodes[st].kind.find("_item") == std::string::npos &&
+            !one_of(nodes[st].kind, {"expression_statement", "let_declaration"})) {
+          continue;
+        }
+        repeatable.push_back(st);
+      }
+      for (int st : spread(repeatable, samples)) {
         const std::string& container = nodes[nodes[st].parent].kind;
         const std::string separator =
             one_of(container, {"object", "field_declaration_list", "enum_variant_list"}) ? ", "
@@ -313,6 +350,23 @@ int main(int argc, char** argv) {
   const auto scratch = std::filesystem::temp_directory_path() / ("quorvel-identifier-eval-" + std::to_string(::getpid()));
   std::filesystem::create_directories(scratch);
 
+  // Extraction time: building a CodeFile with identifiers, per version, on
+  // the largest file given, in interleaved rounds of CPU time; measured
+  // before the evaluation so that both versions meet the same fresh heap.
+  const std::string& largest = *std::max_element(files.begin(), files.end(), [](const auto& a, const auto& b) {
+    return std::filesystem::file_size(a) < std::filesystem::file_size(b);
+  });
+  constexpr int kRounds = 15;
+  std::vector<double> times[kVersionCount];
+  for (int round = 0; round < kRounds; ++round) {
+    for (int k = 0; k < kVersionCount; ++k) {
+      const int v = round % 2 ? kVersionCount - 1 - k : k;
+      const double start = cpu_ms();
+      const auto file = CodeFile::with_parser_version(largest, kVersions[v]);
+      times[v].push_back(cpu_ms() - start);
+      if (!file) return 1;
+    }
+  }
   std::map<std::string, LanguageStats> stats;
   for (const std::string& path : files) {
     std::string text;
@@ -406,31 +460,16 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Extraction time: building a CodeFile with identifiers, per version, on
-  // the largest file given; median of interleaved rounds of CPU time.
-  const std::string& largest = *std::max_element(files.begin(), files.end(), [](const auto& a, const auto& b) {
-    return std::filesystem::file_size(a) < std::filesystem::file_size(b);
-  });
-  constexpr int kRounds = 9;
-  std::vector<double> times[kVersionCount];
-  for (int round = 0; round < kRounds; ++round) {
-    for (int k = 0; k < kVersionCount; ++k) {
-      const int v = round % 2 ? kVersionCount - 1 - k : k;
-      const double start = cpu_ms();
-      const auto file = CodeFile::with_parser_version(largest, kVersions[v]);
-      times[v].push_back(cpu_ms() - start);
-      if (!file) return 1;
-    }
-  }
-  std::printf("\nExtraction time (CodeFile with identifiers), %s, %ju bytes, median of %d interleaved rounds\n",
+  std::printf("\nExtraction time (CodeFile with identifiers), %s, %ju bytes, %d interleaved rounds\n",
               std::filesystem::path(largest).filename().c_str(), static_cast<std::uintmax_t>(std::filesystem::file_size(largest)),
               kRounds);
-  double median[kVersionCount];
+  double median[kVersionCount], fastest[kVersionCount];
   for (int v = 0; v < kVersionCount; ++v) {
-    std::nth_element(times[v].begin(), times[v].begin() + kRounds / 2, times[v].end());
+    std::sort(times[v].begin(), times[v].end());
     median[v] = times[v][kRounds / 2];
-    std::printf("  %s: %8.1f ms\n", kVersions[v], median[v]);
+    fastest[v] = times[v][0];
+    std::printf("  %s: median %8.1f ms, fastest %8.1f ms\n", kVersions[v], median[v], fastest[v]);
   }
-  std::printf("  0.2 / 0.1: %.3f\n", median[1] / median[0]);
+  std::printf("  0.2 / 0.1: median %.3f, fastest %.3f\n", median[1] / median[0], fastest[1] / fastest[0]);
   return 0;
 }

@@ -1,7 +1,7 @@
 // Fuzzes parsing and symbol extraction: the first byte picks the file's
-// extension, the rest is its content. Every symbol must resolve by its
-// identifier to the first symbol with that identifier, and the symbol found
-// at a symbol's start must lie within it.
+// extension, the rest is its content. Under every parser version, every
+// symbol must resolve by its identifier to the first symbol with that
+// identifier, and the symbol found at a symbol's start must lie within it.
 
 #include <unistd.h>
 
@@ -12,14 +12,11 @@
 
 #include "code_file/code_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const char* const extensions[] = {"js", "jsx", "ts", "tsx", "rs", "css"};
-  if (size == 0) return 0;
-  const std::string path = "/tmp/quorvel-fuzz-" + std::to_string(::getpid()) + "." + extensions[data[0] % 6];
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data + 1),
-                                                                 static_cast<std::streamsize>(size - 1));
-  const auto file = quorvel::code_file::CodeFile::from(path);
-  if (!file) return 0;
+namespace {
+
+void check(const std::string& path, const char* version) {
+  const auto file = quorvel::code_file::CodeFile::with_parser_version(path, version);
+  if (!file) return;
   for (std::size_t i = 0; i < file->symbol_count(); ++i) {
     const auto symbol = file->symbol(i);
     const auto first = file->find_symbol_by_id(symbol.id);
@@ -32,5 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       __builtin_trap();
     }
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const char* const extensions[] = {"js", "jsx", "ts", "tsx", "rs", "css"};
+  if (size == 0) return 0;
+  const std::string path = "/tmp/quorvel-fuzz-" + std::to_string(::getpid()) + "." + extensions[data[0] % 6];
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data + 1),
+                                                                 static_cast<std::streamsize>(size - 1));
+  for (const char* version : {"0.1", "0.2"}) check(path, version);
   return 0;
 }

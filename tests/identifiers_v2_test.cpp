@@ -147,5 +147,39 @@ TEST_F(IdentifiersV2Test, RealFilesResolveEverySymbolToItself) {
   }
 }
 
+// Inputs where a rule that rescans siblings would turn quadratic: a call
+// with a hundred thousand arguments, twenty thousand attributes in a row and
+// a key string that opens with twenty thousand escapes. Each must finish as
+// fast as the walk and keep every identifier resolvable.
+TEST_F(IdentifiersV2Test, WideInputsStayLinear) {
+  std::string call = "f(";
+  for (int i = 0; i < 100000; ++i) call += "a,";
+  call += "() => 0);";
+  std::string attributes;
+  for (int i = 0; i < 20000; ++i) attributes += "#[a]\n";
+  attributes += "fn g() {}\n";
+  std::string escapes = "x = {\"";
+  for (int i = 0; i < 20000; ++i) escapes += "\\n";
+  escapes += "k\": () => 0};";
+  const struct {
+    const char* file;
+    std::string source;
+    std::size_t symbols;
+  } cases[] = {{"wide.js", call, 100001}, {"attributes.rs", attributes, 20001}, {"escapes.js", escapes, 2}};
+  for (const auto& c : cases) {
+    const CodeFile file = parse(c.file, c.source, "0.2");
+    ASSERT_EQ(file.symbol_count(), c.symbols) << c.file;
+    for (std::size_t i : {std::size_t{0}, c.symbols / 2, c.symbols - 1}) {
+      EXPECT_EQ(file.find_symbol_by_id(file.symbol(i).id), i) << c.file;
+    }
+  }
+  // An attribute names its item only within reach: the last 32 do.
+  const CodeFile rust = parse("attributes.rs", attributes, "0.2");
+  EXPECT_EQ(rust.symbol(0).id, "root:attribute_item:attribute:identifier:a");
+  EXPECT_EQ(rust.symbol(19967).id, "root:attribute_item:attribute:identifier:a:#19968");
+  EXPECT_EQ(rust.symbol(19968).id, "root:attribute_item:g:attribute:identifier:a");
+  EXPECT_EQ(rust.symbol(19999).id, "root:attribute_item:g:attribute:identifier:a:#32");
+}
+
 }  // namespace
 }  // namespace quorvel

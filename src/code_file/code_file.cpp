@@ -6,13 +6,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <type_traits>
-#include <unordered_map>
 
 #include "parser/parser_v1.h"
 #include "parser/parser_v2.h"
@@ -198,9 +196,17 @@ void CodeFile::parse_file(TSNode root, const Rules& rules, bool with_ids) {
   symbols_.reserve(node_count);
 
   // Without identifiers the name stack stays empty and no id node is made.
+  Cursor walk(root);
+  TSTreeCursor& cursor = walk.cursor;
   auto visit = [&](TSNode node) {
     const TSSymbol kind = ts_node_symbol(node);
-    if (with_ids) stack.push_back({rules.get_node_string(node, kind), kRootNode});
+    if (with_ids) {
+      if constexpr (std::is_same_v<Rules, ParserV2>) {
+        stack.push_back({rules.get_node_string(cursor, node, kind), kRootNode});
+      } else {
+        stack.push_back({rules.get_node_string(node, kind), kRootNode});
+      }
+    }
     if (!rules.should_include_symbol(kind)) return;
     for (; linked < stack.size(); ++linked) {
       const std::uint32_t parent = linked == 0 ? kRootNode : stack[linked - 1].id_node;
@@ -216,8 +222,6 @@ void CodeFile::parse_file(TSNode root, const Rules& rules, bool with_ids) {
     linked = std::min(linked, stack.size());
   };
 
-  Cursor walk(root);
-  TSTreeCursor& cursor = walk.cursor;
   for (bool walking = true; walking;) {
     if (ts_tree_cursor_goto_first_child(&cursor)) {
       visit(ts_tree_cursor_current_node(&cursor));
@@ -237,43 +241,69 @@ void CodeFile::parse_file(TSNode root, const Rules& rules, bool with_ids) {
   }
 }
 
-// Two id nodes spell the same identifier when their parents do and their
-// segments have the same kind and text; each distinct identifier gets a class
-// in one pass (parents come before their children), and each symbol counts
-// the earlier symbols of its class.
+// Each symbol looks its identifier up by hash in an open-addressing table
+// of the identifiers seen so far (parents' hashes come first: id nodes are
+// created after their parents); an entry is reused only when its first
+// symbol spells the same identifier, so a hash collision never merges two.
 void CodeFile::number_symbols() {
-  struct Key {
-    std::uint32_t parent;
-    TSSymbol kind;
-    bool has_text;
-    std::string_view text;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& key) const {
-      std::size_t h = std::hash<std::string_view>()(key.text);
-      h ^= (static_cast<std::size_t>(key.parent) << 17) + (static_cast<std::size_t>(key.kind) << 1) + key.has_text +
-           0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-      return h;
-    }
-  };
-  std::unordered_map<Key, std::uint32_t, KeyHash> classes;
-  classes.reserve(id_nodes_.size());
-  std::deque<std::string> squeezed;  // texts that are not plain slices of the file
-  std::vector<std::uint32_t> class_of(id_nodes_.size());
+  std::vector<std::uint64_t> hashes(id_nodes_.size());
   for (std::size_t index = 0; index < id_nodes_.size(); ++index) {
     const IdNode& node = id_nodes_[index];
-    std::string_view text;
+    std::uint64_t h = node.parent == kRootNode ? 0xcbf29ce484222325ULL : hashes[node.parent];
+    h = (h ^ (static_cast<std::uint64_t>(node.segment.kind) << 1 | node.segment.has_text)) * 0x100000001b3ULL;
     if (node.segment.has_text) {
-      text = read_bytes(node.segment.text_start, node.segment.text_end);
-      if (node.segment.squeezed) text = squeezed.emplace_back(segment_text(node.segment));
+      const std::string_view text = read_bytes(node.segment.text_start, node.segment.text_end);
+      for (char c : text) {
+        if (node.segment.squeezed && is_blank(c)) continue;
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+      }
     }
-    const Key key{node.parent == kRootNode ? kRootNode : class_of[node.parent], node.segment.kind,
-                  node.segment.has_text, text};
-    class_of[index] = classes.emplace(key, static_cast<std::uint32_t>(classes.size())).first->second;
+    hashes[index] = h;
   }
-  std::vector<std::uint32_t> seen(classes.size(), 0);
-  for (Symbol& symbol : symbols_) symbol.ordinal = ++seen[class_of[symbol.id_node]];
+  struct Entry {
+    std::uint64_t hash;
+    std::uint32_t first;  // id node of the first symbol; kRootNode when empty
+    std::uint32_t count;
+  };
+  std::size_t capacity = 16;
+  while (capacity < 2 * symbols_.size()) capacity *= 2;
+  std::vector<Entry> table(capacity, Entry{0, kRootNode, 0});
+  for (Symbol& symbol : symbols_) {
+    const std::uint64_t h = hashes[symbol.id_node];
+    std::size_t slot = static_cast<std::size_t>((h ^ (h >> 32)) * 0x9e3779b97f4a7c15ULL >> 7) & (capacity - 1);
+    for (;; slot = (slot + 1) & (capacity - 1)) {
+      Entry& entry = table[slot];
+      if (entry.first == kRootNode) {
+        entry = {h, symbol.id_node, 1};
+        break;
+      }
+      if (entry.hash == h && same_id(entry.first, symbol.id_node)) {
+        ++entry.count;
+        break;
+      }
+    }
+    symbol.ordinal = table[slot].count;
+  }
+}
+
+bool CodeFile::same_id(std::uint32_t a, std::uint32_t b) const {
+  for (; a != b; a = id_nodes_[a].parent, b = id_nodes_[b].parent) {
+    if (a == kRootNode || b == kRootNode) return false;
+    const IdNode& x = id_nodes_[a];
+    const IdNode& y = id_nodes_[b];
+    if (x.total_length != y.total_length || x.segment.kind != y.segment.kind ||
+        x.segment.has_text != y.segment.has_text) {
+      return false;
+    }
+    if (!x.segment.has_text) continue;
+    if (x.segment.squeezed || y.segment.squeezed) {
+      if (segment_text(x.segment) != segment_text(y.segment)) return false;
+    } else if (read_bytes(x.segment.text_start, x.segment.text_end) !=
+               read_bytes(y.segment.text_start, y.segment.text_end)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::uint64_t CodeFile::id_length(std::uint32_t id_node) const {

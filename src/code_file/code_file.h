@@ -100,6 +100,8 @@ class CodeFile {
   void parse_file(TSNode root, const Rules& rules, bool with_ids);
   // Gives each symbol its ordinal among the symbols with the same identifier.
   void number_symbols();
+  // Whether two id nodes end the same identifier.
+  bool same_id(std::uint32_t a, std::uint32_t b) const;
   std::uint64_t id_length(std::uint32_t id_node) const;
   std::string_view kind_name(TSSymbol kind) const { return ts_language_symbol_name(grammar_, kind); }
   std::uint64_t segment_length(const parser::NodeString& segment) const;

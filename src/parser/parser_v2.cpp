@@ -54,8 +54,9 @@ const std::vector<RuleRow>& rule_table() {
       {{"macro_invocation"}, R::Field, {"macro"}},
       // Calls in every grammar that has them: the callee's name.
       {{"call_expression"}, R::Field, {"function"}},
-      // CSS: rules by their selectors, keyframe blocks by their offset.
-      {{"rule_set"}, R::SqueezedSelectors, {}},
+      // CSS: rules by their selectors, media and supports blocks by their
+      // query, keyframe blocks by their offset.
+      {{"rule_set", "media_statement", "supports_statement"}, R::SqueezedFirstChild, {}},
       {{"keyframe_block"}, R::FirstChild, {}},
   };
   return table;
@@ -92,6 +93,21 @@ constexpr std::string_view kCallbackKinds[] = {"arrow_function", "function_expre
                                                "generator_function"};
 // Between an attribute and the item it belongs to.
 constexpr std::string_view kSkippedBeforeItem[] = {"attribute_item", "line_comment", "block_comment"};
+
+// Calls `visit` on each child of `node` in order until it answers true;
+// a cursor makes this linear in the number of children.
+template <typename Visit>
+bool any_child(TSNode node, Visit visit) {
+  TSTreeCursor cursor = ts_tree_cursor_new(node);
+  bool found = false;
+  if (ts_tree_cursor_goto_first_child(&cursor)) {
+    do {
+      found = visit(ts_tree_cursor_current_node(&cursor));
+    } while (!found && ts_tree_cursor_goto_next_sibling(&cursor));
+  }
+  ts_tree_cursor_delete(&cursor);
+  return found;
+}
 
 template <typename Names>
 bool contains(const Names& names, std::string_view name) {
@@ -148,7 +164,8 @@ ParserV2::ParserV2(const TSLanguage* language, std::string_view extension) {
   }
   string_fragment_ = symbol_named(language, "string_fragment");
   impl_item_ = symbol_named(language, "impl_item");
-  selectors_ = symbol_named(language, "selectors");
+  block_ = symbol_named(language, "block");
+  trait_field_ = ts_language_field_id_for_name(language, "trait", 5);
 }
 
 bool ParserV2::name_token(TSNode node, int depth, std::uint32_t& start, std::uint32_t& end) const {
@@ -169,14 +186,10 @@ bool ParserV2::name_token(TSNode node, int depth, std::uint32_t& start, std::uin
       return false;
     case Descent::FirstNamedChild:
       return ts_node_named_child_count(node) > 0 && name_token(ts_node_named_child(node, 0), depth + 1, start, end);
-    case Descent::FirstFragment: {
-      const std::uint32_t children = ts_node_named_child_count(node);
-      for (std::uint32_t i = 0; i < children; ++i) {
-        const TSNode child = ts_node_named_child(node, i);
-        if (ts_node_symbol(child) == string_fragment_) return name_token(child, depth + 1, start, end);
-      }
-      return false;
-    }
+    case Descent::FirstFragment:
+      return any_child(node, [&](TSNode child) {
+        return ts_node_symbol(child) == string_fragment_ && name_token(child, depth + 1, start, end);
+      });
   }
   return false;
 }
@@ -189,7 +202,14 @@ bool ParserV2::name_in_fields(TSNode node, const TSFieldId (&fields)[2], std::ui
   return false;
 }
 
-NodeString ParserV2::get_node_string(TSNode node, TSSymbol symbol) const {
+bool ParserV2::takes_callback(TSNode arguments) const {
+  return any_child(arguments, [&](TSNode child) {
+    const TSSymbol kind = ts_node_symbol(child);
+    return kind < callback_.size() && callback_[kind];
+  });
+}
+
+NodeString ParserV2::get_node_string(const TSTreeCursor& at, TSNode node, TSSymbol symbol) const {
   NodeString segment{symbol, false, 0, 0, false};
   const Compiled& compiled = rules(symbol);
   std::uint32_t start = 0, end = 0;
@@ -206,46 +226,43 @@ NodeString ParserV2::get_node_string(TSNode node, TSSymbol symbol) const {
       found = name_in_fields(node, compiled.rule_fields, start, end);
       break;
     case Rule::CallbackArgument: {
-      const std::uint32_t children = ts_node_named_child_count(node);
-      bool takes_callback = false;
-      for (std::uint32_t i = 0; i < children && !takes_callback; ++i) {
-        const TSSymbol kind = ts_node_symbol(ts_node_named_child(node, i));
-        takes_callback = kind < callback_.size() && callback_[kind];
-      }
-      if (takes_callback) {
-        const TSNode first = ts_node_named_child(node, 0);
-        found = rules(ts_node_symbol(first)).descent == Descent::FirstFragment && name_token(first, 0, start, end);
-      }
+      if (ts_node_named_child_count(node) == 0 || !takes_callback(node)) break;
+      const TSNode first = ts_node_named_child(node, 0);
+      found = rules(ts_node_symbol(first)).descent == Descent::FirstFragment && name_token(first, 0, start, end);
       break;
     }
     case Rule::ImplTrait: {
-      const TSNode parent = ts_node_parent(node);
-      if (!ts_node_is_null(parent) && ts_node_symbol(parent) == impl_item_) {
-        const TSFieldId trait = ts_language_field_id_for_name(ts_node_language(node), "trait", 5);
-        found = trait != 0 && name_token(ts_node_child_by_field_id(parent, trait), 0, start, end);
+      if (trait_field_ == 0) break;
+      TSTreeCursor up = ts_tree_cursor_copy(&at);
+      if (ts_tree_cursor_goto_parent(&up)) {
+        const TSNode parent = ts_tree_cursor_current_node(&up);
+        found = ts_node_symbol(parent) == impl_item_ &&
+                name_token(ts_node_child_by_field_id(parent, trait_field_), 0, start, end);
       }
+      ts_tree_cursor_delete(&up);
       break;
     }
     case Rule::NextItem: {
-      TSNode item = ts_node_next_named_sibling(node);
-      while (!ts_node_is_null(item) && ts_node_symbol(item) < skipped_before_item_.size() &&
-             skipped_before_item_[ts_node_symbol(item)]) {
-        item = ts_node_next_named_sibling(item);
+      TSTreeCursor next = ts_tree_cursor_copy(&at);
+      for (int step = 0; step < kItemLookahead && ts_tree_cursor_goto_next_sibling(&next); ++step) {
+        const TSNode item = ts_tree_cursor_current_node(&next);
+        const TSSymbol kind = ts_node_symbol(item);
+        if (!ts_node_is_named(item) || (kind < skipped_before_item_.size() && skipped_before_item_[kind])) continue;
+        if (rules(kind).rule == Rule::Field) found = name_in_fields(item, rules(kind).rule_fields, start, end);
+        break;
       }
-      if (ts_node_is_null(item)) break;
-      const TSSymbol kind = ts_node_symbol(item);
-      if (rules(kind).rule == Rule::Field) found = name_in_fields(item, rules(kind).rule_fields, start, end);
+      ts_tree_cursor_delete(&next);
       break;
     }
     case Rule::FirstChild:
       found = ts_node_named_child_count(node) > 0 && name_token(ts_node_named_child(node, 0), 0, start, end);
       break;
-    case Rule::SqueezedSelectors: {
+    case Rule::SqueezedFirstChild: {
       if (ts_node_named_child_count(node) == 0) break;
-      const TSNode selectors = ts_node_named_child(node, 0);
-      if (ts_node_symbol(selectors) != selectors_) break;
-      start = ts_node_start_byte(selectors);
-      end = ts_node_end_byte(selectors);
+      const TSNode first = ts_node_named_child(node, 0);
+      if (ts_node_symbol(first) == block_) break;
+      start = ts_node_start_byte(first);
+      end = ts_node_end_byte(first);
       found = start < end;
       segment.squeezed = true;
       break;

@@ -27,7 +27,13 @@ class ParserV2 {
 
   bool has_symbol_kinds() const { return has_symbol_kinds_; }
   bool should_include_symbol(TSSymbol symbol) const { return symbol < rules_.size() && rules_[symbol].symbol; }
-  NodeString get_node_string(TSNode node, TSSymbol symbol) const;
+  // `at` is the walk's cursor, standing on `node`: the rules that look at the
+  // parent or the following siblings start from it, so no lookup rescans a
+  // parent's children and the walk stays linear in the tree.
+  NodeString get_node_string(const TSTreeCursor& at, TSNode node, TSSymbol symbol) const;
+
+  // How far an attribute looks for its item among the following siblings.
+  static constexpr int kItemLookahead = 32;
 
   enum class Rule : std::uint8_t {
     Kind,             // the kind alone
@@ -37,7 +43,7 @@ class ParserV2 {
     ImplTrait,        // body of an impl block: the trait's name, if it has one
     NextItem,         // attribute: the name of the item it is attached to
     FirstChild,       // the name found in the first named child
-    SqueezedSelectors // the first named child's text without blanks
+    SqueezedFirstChild  // the first named child's text without blanks
   };
   enum class Descent : std::uint8_t { None, Field, FirstNamedChild, FirstFragment };
 
@@ -55,12 +61,14 @@ class ParserV2 {
   // child reached by the kind's descent; false when there is none.
   bool name_token(TSNode node, int depth, std::uint32_t& start, std::uint32_t& end) const;
   bool name_in_fields(TSNode node, const TSFieldId (&fields)[2], std::uint32_t& start, std::uint32_t& end) const;
+  bool takes_callback(TSNode arguments) const;
 
   std::vector<Compiled> rules_;  // by grammar symbol
   Compiled none_;
   TSSymbol string_fragment_ = 0;
   TSSymbol impl_item_ = 0;
-  TSSymbol selectors_ = 0;
+  TSSymbol block_ = 0;
+  TSFieldId trait_field_ = 0;
   std::vector<bool> callback_, skipped_before_item_;  // by grammar symbol
   bool has_symbol_kinds_;
 };
