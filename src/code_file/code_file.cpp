@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -195,9 +194,9 @@ void CodeFile::parse_file(TSNode root, const Rules& rules, bool with_ids) {
   if (with_ids) id_nodes_.reserve(node_count);
   symbols_.reserve(node_count);
 
-  // Without identifiers the name stack stays empty and no id node is made.
   Cursor walk(root);
   TSTreeCursor& cursor = walk.cursor;
+  // Without identifiers the name stack stays empty and no id node is made.
   auto visit = [&](TSNode node) {
     const TSSymbol kind = ts_node_symbol(node);
     if (with_ids) {
