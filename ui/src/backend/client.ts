@@ -13,8 +13,9 @@ export class BackendClient {
     return invoke('get_file_content', { path });
   }
 
-  getSymbolInLocation(filePath: string, row: number, column: number): Promise<CodeSymbol | null> {
-    return invoke('find_symbol_in_position', { filePath, row, column });
+  /** The symbol at a position, its identifier made by the rules of `version` ("0.1" when left out). */
+  getSymbolInLocation(filePath: string, row: number, column: number, version?: string): Promise<CodeSymbol | null> {
+    return invoke('find_symbol_in_position', version === undefined ? { filePath, row, column } : { filePath, row, column, version });
   }
 
   getLocationForId(filePath: string, id: string, version: string): Promise<CodeRange | null> {

@@ -11,6 +11,7 @@ import { useLocation, useParams } from 'wouter';
 import type { Editor } from '@tiptap/core';
 import { backendClient } from '../../backend/client';
 import { CodeViewer, type CodeClick } from '../../code-view/CodeViewer';
+import { NEW_LINK_VERSION } from '../../code-view/linking';
 import type { CodeEditor } from '../../code-view/monaco';
 import { fileTreeQuery, guideContentQuery, queryKeys } from '../../frame/queries';
 import { decodeRouteParam } from '../../frame/routeParams';
@@ -111,7 +112,7 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
   const onCodeClick = useCallback(({ line, column }: CodeClick) => {
     const path = useCurrentFileStore.getState().path;
     setLastUserClickedSymbol(`${path}:${line}:${column}`);
-    backendClient.getSymbolInLocation(path ?? '', line, column).then(
+    backendClient.getSymbolInLocation(path ?? '', line, column, NEW_LINK_VERSION).then(
       (symbol) => {
         const editor = guideEditor.current;
         if (!symbol || !editor) return;
