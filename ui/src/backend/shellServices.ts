@@ -1,6 +1,6 @@
 // Typed access to the shell services the pages use: the folder picker, the
-// confirmation dialog, the application's version and opening links with the
-// system's default handler.
+// confirmation dialog, the application's version, opening links with the
+// system's default handler and the build's feedback addresses.
 import { shell } from './transport';
 
 /** Asks for folders; resolves with the chosen paths, or null when cancelled. */
@@ -32,4 +32,15 @@ export async function confirmDialog(message: string, options: ConfirmOptions = {
  */
 export async function openLink(url: string): Promise<void> {
   await shell<null>('open_link', { url });
+}
+
+/** The feedback dialog's addresses as the build sets them; each empty when unset. */
+export interface FeedbackSettings {
+  formUrl: string;
+  communityUrl: string;
+}
+
+export async function getFeedbackSettings(): Promise<FeedbackSettings> {
+  const settings = await shell<{ form_url: string; community_url: string }>('feedback_settings');
+  return { formUrl: settings.form_url, communityUrl: settings.community_url };
 }

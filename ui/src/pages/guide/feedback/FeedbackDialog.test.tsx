@@ -9,7 +9,8 @@ import { toastBus } from '../../../frame/toastBus';
 import { FEEDBACK_NOT_CONFIGURED, FEEDBACK_NOT_SENT, FeedbackDialog } from './FeedbackDialog';
 
 const openLink = vi.hoisted(() => vi.fn<(url: string) => Promise<void>>());
-vi.mock('../../../backend/shellServices', () => ({ openLink }));
+const getFeedbackSettings = vi.hoisted(() => vi.fn());
+vi.mock('../../../backend/shellServices', () => ({ openLink, getFeedbackSettings }));
 
 const FORM = 'https://forms.example.com/forms/d/e/FORM-ID/formResponse';
 const fetchMock = vi.fn<typeof fetch>();
@@ -27,7 +28,7 @@ afterEach(() => {
 function mount(formUrl = FORM, communityUrl = 'https://chat.example.com/invite') {
   render(
     <Theme>
-      <FeedbackDialog formUrl={formUrl} communityUrl={communityUrl}>
+      <FeedbackDialog settings={{ formUrl, communityUrl }}>
         <button>Share feedback</button>
       </FeedbackDialog>
     </Theme>,
@@ -117,6 +118,22 @@ describe('FeedbackDialog', () => {
     act(() => fireEvent.click(buttonNamed('Send')));
     expect(fetchMock).not.toHaveBeenCalled();
     expect(dialog()!.textContent).not.toContain('Join our discord');
+  });
+
+  it('takes the addresses the build sets from the shell', async () => {
+    getFeedbackSettings.mockResolvedValue({ formUrl: FORM, communityUrl: '' });
+    render(
+      <Theme>
+        <FeedbackDialog>
+          <button>Share feedback</button>
+        </FeedbackDialog>
+      </Theme>,
+    );
+    await openDialog();
+    await waitFor(() => expect(buttonNamed('Send').hasAttribute('disabled')).toBe(false));
+    act(() => fireEvent.click(buttonNamed('Send')));
+    expect(fetchMock.mock.calls[0][0]).toBe(FORM + '?entry.1706111324=&entry.206001505=');
+    expect(getFeedbackSettings).toHaveBeenCalledTimes(1);
   });
 
   it('opens the community page through the shell', async () => {

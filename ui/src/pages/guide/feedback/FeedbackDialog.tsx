@@ -1,14 +1,16 @@
 // `FeedbackDialog`: a short opinion and an optional e-mail address for the
 // makers' feedback form, opened by its trigger (the children). "Send" closes
 // at once and sends in the background; the typed texts stay for next time.
-// A request that cannot be made at all is reported with a toast.
+// A request that cannot be made at all is reported with a toast. The form's
+// address and the community page are the build's settings, from the shell.
 import { Button, Dialog, Flex, Link, Text, TextArea, TextField, Tooltip } from '@radix-ui/themes';
 import { MessageSquareHeart, Send } from 'lucide-react';
 import type { ReactElement } from 'react';
-import { useState } from 'react';
-import { openLink } from '../../../backend/shellServices';
+import { useEffect, useState } from 'react';
+import type { FeedbackSettings } from '../../../backend/shellServices';
+import { getFeedbackSettings, openLink } from '../../../backend/shellServices';
 import { toastBus } from '../../../frame/toastBus';
-import { COMMUNITY_URL, FEEDBACK_FORM_URL, sendFeedback } from './feedbackRequest';
+import { sendFeedback } from './feedbackRequest';
 
 export const FEEDBACK_NOT_SENT = 'Feedback could not be sent';
 export const FEEDBACK_NOT_CONFIGURED = 'Feedback is not configured in this build';
@@ -16,13 +18,30 @@ export const FEEDBACK_NOT_CONFIGURED = 'Feedback is not configured in this build
 export interface FeedbackDialogProps {
   /** The element that opens the dialog when clicked (the page's "Share feedback" button). */
   children: ReactElement;
-  /** The form's response address; the build setting unless given. Empty: sending is off. */
-  formUrl?: string;
-  /** The community's invitation page; the build setting unless given. Empty: no link. */
-  communityUrl?: string;
+  /** The addresses to use instead of the build's (for tests). */
+  settings?: FeedbackSettings;
 }
 
-export function FeedbackDialog({ children, formUrl = FEEDBACK_FORM_URL, communityUrl = COMMUNITY_URL }: FeedbackDialogProps) {
+const NO_SETTINGS: FeedbackSettings = { formUrl: '', communityUrl: '' };
+let buildSettings: Promise<FeedbackSettings> | undefined;
+
+/** The build's feedback addresses, asked of the shell once; none when it cannot say. */
+function useBuildSettings(given: FeedbackSettings | undefined): FeedbackSettings {
+  const [settings, setSettings] = useState<FeedbackSettings>(given ?? NO_SETTINGS);
+  useEffect(() => {
+    if (given !== undefined) return;
+    buildSettings ??= getFeedbackSettings().catch(() => NO_SETTINGS);
+    let current = true;
+    buildSettings.then((answer) => current && setSettings(answer));
+    return () => {
+      current = false;
+    };
+  }, [given]);
+  return given ?? settings;
+}
+
+export function FeedbackDialog({ children, settings }: FeedbackDialogProps) {
+  const { formUrl, communityUrl } = useBuildSettings(settings);
   const [open, setOpen] = useState(false);
   const [feedback, setFeedback] = useState('');
   const [email, setEmail] = useState('');

@@ -1,10 +1,6 @@
 // The request that carries feedback to the makers' web form: one GET with the
 // feedback text and the e-mail, form-encoded, in that order, sent without
-// reading the answer. The form's address and the community page are build
-// settings (empty when the build has none).
-
-export const FEEDBACK_FORM_URL: string = import.meta.env.VITE_QUORVEL_FEEDBACK_FORM_URL ?? '';
-export const COMMUNITY_URL: string = import.meta.env.VITE_QUORVEL_COMMUNITY_URL ?? '';
+// reading the answer.
 
 /** The query string: the two form keys in order, values as typed, application/x-www-form-urlencoded. */
 export function feedbackQuery(feedback: string, email: string): string {
