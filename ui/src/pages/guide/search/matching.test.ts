@@ -3,7 +3,7 @@
 import { describe, expect, it } from 'vitest';
 import type { FileNode } from '../../../backend/messages';
 import { collectEntries, filterEntries, Marker, splitByMarks } from './matching';
-import { isPaletteShortcut, paletteShortcutHint } from './shortcut';
+import { hintShowsCommandKey, isPaletteShortcut } from './shortcut';
 
 const node = (path: string, children: FileNode[] = []): FileNode => ({ name: path.split('/').pop() || path, path, children });
 
@@ -83,8 +83,8 @@ describe('palette shortcut', () => {
     expect(isPaletteShortcut(event)).toBe(expected);
   });
 
-  it('shows Ctrl on Linux and the Command key on macOS', () => {
-    expect(paletteShortcutHint('Linux x86_64')).toBe('Ctrl + k');
-    expect(paletteShortcutHint('MacIntel')).toBe('⌘ + k');
+  it('names Ctrl on Linux and the Command key on macOS', () => {
+    expect(hintShowsCommandKey('Linux x86_64')).toBe(false);
+    expect(hintShowsCommandKey('MacIntel')).toBe(true);
   });
 });
