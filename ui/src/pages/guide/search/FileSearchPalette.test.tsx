@@ -18,7 +18,7 @@ function Harness({ tree, onFileSelection }: { tree: FileNode; onFileSelection: (
   const [open, setOpen] = useState(false);
   return (
     <Theme>
-      <button onClick={() => setOpen(true)}>search field</button>
+      <input aria-label="search field" onClick={() => setOpen(true)} onFocus={() => setOpen(true)} />
       <FileSearchPalette node={tree} onFileSelection={onFileSelection} open={open} setOpen={setOpen} />
     </Theme>
   );
@@ -37,10 +37,11 @@ const highlighted = () => document.querySelector('.fileSearchItemSelected')?.tex
 const marks = () => [...document.querySelectorAll('.fileSearchMark')].map((mark) => mark.textContent);
 const type = (text: string) => act(() => fireEvent.change(field()!, { target: { value: text } }));
 const key = (name: string) => act(() => fireEvent.keyDown(field()!, { key: name }));
-const keyUp = (init: KeyboardEventInit) => act(() => document.dispatchEvent(new KeyboardEvent('keyup', { bubbles: true, ...init })));
+const documentKey = (type: 'keydown' | 'keyup', init: KeyboardEventInit) =>
+  act(() => document.dispatchEvent(new KeyboardEvent(type, { bubbles: true, ...init })));
 
 async function openWithClick() {
-  act(() => fireEvent.click(screen.getByText('search field')));
+  act(() => screen.getByLabelText('search field').focus());
   await waitFor(() => expect(field()).not.toBeNull());
 }
 
@@ -107,15 +108,15 @@ describe('FileSearchPalette', () => {
     ['Meta+K', { key: 'k', metaKey: true }],
   ])('opens with %s, and Escape closes and resets it', async (_name, shortcut) => {
     mount();
-    keyUp({ key: 'k' });
+    documentKey('keydown', { key: 'k' });
     expect(field()).toBeNull();
-    keyUp(shortcut);
+    documentKey('keydown', shortcut);
     await waitFor(() => expect(field()).not.toBeNull());
     type('deep');
     key('ArrowDown');
-    keyUp({ key: 'Escape' });
+    documentKey('keyup', { key: 'Escape' });
     await waitFor(() => expect(field()).toBeNull());
-    keyUp(shortcut);
+    documentKey('keydown', shortcut);
     await waitFor(() => expect(field()).not.toBeNull());
     expect(field()!.value).toBe('');
     expect(highlighted()).toBe('/p/');

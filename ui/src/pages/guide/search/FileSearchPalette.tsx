@@ -49,13 +49,21 @@ export function FileSearchPalette({ node, onFileSelection, open, setOpen }: File
     [items, onFileSelection, close],
   );
 
+  // The shortcut is taken on key down: a key up may come after the modifier
+  // was let go (or, with the Command key on macOS, not at all).
   useEffect(() => {
-    const onKeyUp = (event: globalThis.KeyboardEvent) => {
+    const onKeyDown = (event: globalThis.KeyboardEvent) => {
       if (isPaletteShortcut(event)) setOpen(true);
-      else if (event.key === 'Escape') close();
     };
+    const onKeyUp = (event: globalThis.KeyboardEvent) => {
+      if (event.key === 'Escape') close();
+    };
+    document.addEventListener('keydown', onKeyDown);
     document.addEventListener('keyup', onKeyUp);
-    return () => document.removeEventListener('keyup', onKeyUp);
+    return () => {
+      document.removeEventListener('keydown', onKeyDown);
+      document.removeEventListener('keyup', onKeyUp);
+    };
   }, [setOpen, close]);
 
   const moveTo = (index: number) => {
@@ -81,7 +89,13 @@ export function FileSearchPalette({ node, onFileSelection, open, setOpen }: File
 
   return (
     <Dialog.Root open={open} onOpenChange={(next) => (next ? setOpen(true) : close())}>
-      <Dialog.Content className="fileSearchDialog" maxWidth="600px" aria-describedby={undefined}>
+      {/* The focus does not go back to the page's search field on closing: taking the focus opens the palette. */}
+      <Dialog.Content
+        className="fileSearchDialog"
+        maxWidth="600px"
+        aria-describedby={undefined}
+        onCloseAutoFocus={(event) => event.preventDefault()}
+      >
         <VisuallyHidden>
           <Dialog.Title>Search files</Dialog.Title>
         </VisuallyHidden>
