@@ -4,7 +4,7 @@
 // Run with `npx vitest bench --run` in ui/; one frame is 16 ms.
 import { bench, describe } from 'vitest';
 import type { FileNode } from '../src/backend/messages';
-import { collectEntries, filterEntries, Marker } from '../src/pages/guide/search/matching';
+import { collectEntries, EntryIndex, Marker } from '../src/pages/guide/search/matching';
 
 /** 100,001 entries: the root and 1,000 folders of 99 files, paths like a real project's. */
 function bigTree(): FileNode {
@@ -18,12 +18,12 @@ function bigTree(): FileNode {
   return { name: 'project', path: '/home/dev/project/', children: folders };
 }
 
-const entries = collectEntries(bigTree());
-if (entries.length !== 100_001) throw new Error(`expected 100001 entries, got ${entries.length}`);
+const index = new EntryIndex(collectEntries(bigTree()));
+if (index.entries.length !== 100_001) throw new Error(`expected 100001 entries, got ${index.entries.length}`);
 
 /** Filters, then marks the first `rows` shown paths (all of them when absent). */
 function keystroke(text: string, rows?: number): number {
-  const shown = filterEntries(entries, text).slice(0, rows);
+  const shown = index.filter(text).slice(0, rows);
   const marker = new Marker(text);
   let marks = 0;
   for (const entry of shown) marks += marker.ranges(entry.path).length;

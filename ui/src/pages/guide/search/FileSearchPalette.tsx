@@ -9,7 +9,7 @@ import { useCallback, useEffect, useMemo, useState } from 'react';
 import { List, useListRef } from 'react-window';
 import type { FileNode } from '../../../backend/messages';
 import { FileSearchRow } from './FileSearchRow';
-import { collectEntries, filterEntries, Marker } from './matching';
+import { collectEntries, EntryIndex, Marker } from './matching';
 import { isPaletteShortcut } from './shortcut';
 import './search.css';
 
@@ -29,8 +29,8 @@ export function FileSearchPalette({ node, onFileSelection, open, setOpen }: File
   const [selectedItemIdx, setSelectedItemIdx] = useState(0);
   const listRef = useListRef(null);
 
-  const entries = useMemo(() => collectEntries(node), [node]);
-  const items = useMemo(() => filterEntries(entries, searchText), [entries, searchText]);
+  const index = useMemo(() => new EntryIndex(collectEntries(node)), [node]);
+  const items = useMemo(() => index.filter(searchText), [index, searchText]);
   const marker = useMemo(() => new Marker(searchText), [searchText]);
 
   const close = useCallback(() => {

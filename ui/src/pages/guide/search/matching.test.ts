@@ -2,7 +2,7 @@
 // filter and the literal, case-insensitive marks, and the shortcut.
 import { describe, expect, it } from 'vitest';
 import type { FileNode } from '../../../backend/messages';
-import { collectEntries, filterEntries, Marker, splitByMarks } from './matching';
+import { collectEntries, EntryIndex, Marker, splitByMarks } from './matching';
 import { hintShowsCommandKey, isPaletteShortcut } from './shortcut';
 
 const node = (path: string, children: FileNode[] = []): FileNode => ({ name: path.split('/').pop() || path, path, children });
@@ -22,8 +22,9 @@ describe('collectEntries', () => {
   });
 });
 
-describe('filterEntries', () => {
+describe('EntryIndex', () => {
   const entries = collectEntries(TREE);
+  const index = new EntryIndex(entries);
   it.each([
     ['', 7],
     ['src', 4],
@@ -33,11 +34,21 @@ describe('filterEntries', () => {
     ['.', 4],
     ['x(1', 1],
     ['nothing', 0],
+    ['/p/src/a.ts', 1],
+    ['ts\n/p', 0],
+    ['/', 7],
   ])('text %j shows %i entries, keeping the walk order', (text, count) => {
-    const shown = filterEntries(entries, text);
+    const shown = index.filter(text);
     expect(shown).toHaveLength(count);
     expect(shown.every((e) => e.path.includes(text))).toBe(true);
     expect(shown).toEqual(entries.filter((e) => shown.includes(e)));
+  });
+
+  it('finds a path that holds the text more than once only once, and the first and last paths', () => {
+    const many = new EntryIndex([{ path: 'aaaa', name: '' }, { path: 'b', name: '' }, { path: 'xaa', name: '' }]);
+    expect(many.filter('aa').map((e) => e.path)).toEqual(['aaaa', 'xaa']);
+    expect(many.filter('b').map((e) => e.path)).toEqual(['b']);
+    expect(new EntryIndex([]).filter('a')).toEqual([]);
   });
 });
 

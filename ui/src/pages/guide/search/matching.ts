@@ -27,10 +27,44 @@ export function collectEntries(root: FileNode): SearchEntry[] {
   return entries;
 }
 
-/** The entries whose path contains `text` exactly, in their order; all of them for the empty text. */
-export function filterEntries(entries: readonly SearchEntry[], text: string): readonly SearchEntry[] {
-  if (text === '') return entries;
-  return entries.filter((entry) => entry.path.includes(text));
+/**
+ * The entries with their paths joined into one text, so that finding the
+ * paths that contain a text is one scan of it rather than one search per
+ * path (the paths that arrive from the back end are slow to search one by
+ * one in the web view's engine).
+ */
+export class EntryIndex {
+  readonly entries: readonly SearchEntry[];
+  private readonly joined: string;
+  private readonly starts: Int32Array;
+
+  constructor(entries: readonly SearchEntry[]) {
+    this.entries = entries;
+    this.starts = new Int32Array(entries.length + 1);
+    let at = 0;
+    entries.forEach((entry, i) => {
+      this.starts[i] = at;
+      at += entry.path.length + 1;
+    });
+    this.starts[entries.length] = at;
+    this.joined = entries.map((entry) => entry.path).join('\n');
+  }
+
+  /** The entries whose path contains `text` exactly (letter case matters), in order; all of them for the empty text. */
+  filter(text: string): readonly SearchEntry[] {
+    if (text === '') return this.entries;
+    // A text holding the separator could match across two paths.
+    if (text.includes('\n')) return this.entries.filter((entry) => entry.path.includes(text));
+    const shown: SearchEntry[] = [];
+    // Matches come in order, so the entry that holds one is found by walking on from the last.
+    let index = 0;
+    for (let at = this.joined.indexOf(text); at !== -1; at = this.joined.indexOf(text, this.starts[index])) {
+      while (this.starts[index + 1] <= at) index++;
+      shown.push(this.entries[index]);
+      index++;
+    }
+    return shown;
+  }
 }
 
 function escapeForPattern(text: string): string {
