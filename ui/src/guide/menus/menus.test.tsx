@@ -14,10 +14,16 @@ beforeEach(() => openLink.mockReset().mockResolvedValue(undefined));
 afterEach(cleanup);
 
 async function mount(content: string) {
-  const onContentChange = vi.fn<(markdown: string) => void>();
+  const changes = vi.fn<(markdown: string) => void>();
+  const reportNowRef: { current: (() => void) | null } = { current: null };
   let editor: Editor | undefined;
-  const view = render(<GuideEditor content={content} onEditor={(e) => (editor = e)} onContentChange={onContentChange} />);
+  const view = render(<GuideEditor content={content} onEditor={(e) => (editor = e)} onContentChange={changes} reportNowRef={reportNowRef} />);
   await waitFor(() => expect(editor).toBeDefined());
+  // The editor reports changes after the next frame; the tests take them at once.
+  const onContentChange = () => {
+    reportNowRef.current?.();
+    return changes;
+  };
   return { editor: editor!, onContentChange, container: view.container };
 }
 
@@ -80,7 +86,7 @@ describe('FormattingMenu', () => {
       ['heading', 1],
       ['paragraph', undefined],
     ]);
-    expect(onContentChange).toHaveBeenCalled();
+    expect(onContentChange()).toHaveBeenCalled();
     expect(button('Block kind').textContent).toBe('Heading 1');
   });
 
@@ -90,12 +96,12 @@ describe('FormattingMenu', () => {
     await waitShown({ formatting: true, link: false });
     expect(button('Bold').getAttribute('aria-pressed')).toBe('false');
     press('Bold');
-    expect(onContentChange).toHaveBeenLastCalledWith('**one two three**\n\n');
+    expect(onContentChange()).toHaveBeenLastCalledWith('**one two three**\n\n');
     // The page's DOM stand-in may briefly read the selection back as a cursor after a change.
     await waitShown({ formatting: true, link: false });
     expect(button('Bold').classList.contains('ToolbarToggleItemActive')).toBe(true);
     press('Bold');
-    expect(onContentChange).toHaveBeenLastCalledWith('one two three\n\n');
+    expect(onContentChange()).toHaveBeenLastCalledWith('one two three\n\n');
   });
 
   it.each([
@@ -109,7 +115,7 @@ describe('FormattingMenu', () => {
     await waitShown({ formatting: true, link: false });
     press(label);
     expect(editor.isActive(type)).toBe(true);
-    expect(onContentChange).toHaveBeenCalled();
+    expect(onContentChange()).toHaveBeenCalled();
     expect(editor.view.hasFocus()).toBe(true);
   });
 
@@ -135,7 +141,7 @@ describe('FormattingMenu', () => {
     expect(editor.state.selection.from).toBe(positionOf(editor, 'docs'));
     act(() => fireEvent.change(field, { target: { value: 'https://example.com/d' } }));
     press('Confirm link');
-    expect(onContentChange).toHaveBeenLastCalledWith('see the [docs](0)\n\n\n[0]: https://example.com/d');
+    expect(onContentChange()).toHaveBeenLastCalledWith('see the [docs](0)\n\n\n[0]: https://example.com/d');
     await waitShown({ formatting: false, link: true });
   });
 
@@ -179,7 +185,7 @@ describe('LinkMenu', () => {
     const { editor, onContentChange } = await mount(GUIDE);
     act(() => editor.chain().focus().setTextSelection(positionOf(editor, 'docs')).run());
     press('Remove link');
-    expect(onContentChange).toHaveBeenLastCalledWith('go to the docs page now\n\n');
+    expect(onContentChange()).toHaveBeenLastCalledWith('go to the docs page now\n\n');
   });
 
   it('removes the link from the selected text only', async () => {
@@ -187,7 +193,7 @@ describe('LinkMenu', () => {
     select(editor, 'docs');
     await waitShown({ formatting: false, link: true });
     press('Remove link');
-    expect(onContentChange).toHaveBeenLastCalledWith('go to [the ](0)docs[ page](1) now\n\n\n[0]: https://example.com/docs\n[1]: https://example.com/docs');
+    expect(onContentChange()).toHaveBeenLastCalledWith('go to [the ](0)docs[ page](1) now\n\n\n[0]: https://example.com/docs\n[1]: https://example.com/docs');
   });
 
   it('edits the address of a selected link', async () => {
@@ -198,7 +204,7 @@ describe('LinkMenu', () => {
     expect(addressField()!.value).toBe('https://example.com/docs');
     act(() => fireEvent.change(addressField()!, { target: { value: 'https://example.com/v2' } }));
     press('Confirm link');
-    expect(onContentChange).toHaveBeenLastCalledWith('go to [the docs page](0) now\n\n\n[0]: https://example.com/v2');
+    expect(onContentChange()).toHaveBeenLastCalledWith('go to [the docs page](0) now\n\n\n[0]: https://example.com/v2');
     await waitShown({ formatting: false, link: true });
     expect(button('Edit link')).not.toBeNull();
     expect(editor.view.hasFocus()).toBe(true);
@@ -211,7 +217,7 @@ describe('LinkMenu', () => {
     expect(addressField()!.value).toBe('https://example.com/docs');
     act(() => fireEvent.change(addressField()!, { target: { value: 'https://other' } }));
     press('Confirm link');
-    expect(onContentChange).not.toHaveBeenCalled();
+    expect(onContentChange()).not.toHaveBeenCalled();
   });
 
   it('moves between its buttons with the arrow keys, wrapping at the ends', async () => {
