@@ -58,7 +58,9 @@ if ((!$#)); then
   (cd ui && npx tsc -p e2e)
   set -- npx vitest run --config e2e/vitest.config.ts
 fi
-(cd ui && QUORVEL_BINARY="$root/build/quorvel" QUORVEL_DRIVER_PORT="$port" QUORVEL_SCREENSHOTS="$root/build/screenshots" \
+# The feedback cases use the same program built to send feedback to a form they serve.
+(cd ui && QUORVEL_BINARY="$root/build/quorvel" QUORVEL_FEEDBACK_BINARY="$root/build/tests/quorvel-e2e-feedback" \
+  QUORVEL_DRIVER_PORT="$port" QUORVEL_SCREENSHOTS="$root/build/screenshots" \
   timeout --kill-after=10 "${QUORVEL_E2E_SECONDS:-600}" "$@") || status=$?
 if ((status != 0)); then
   echo "e2e: failed (status $status); WebKitWebDriver's log:" >&2

@@ -31,7 +31,7 @@ class BridgeTest : public ::testing::Test {
   app::GuidesApp app;
   commands::Router router{app};
   FakeDesktop desktop;
-  Bridge bridge{router, desktop, "quorvel", "0.2.10"};
+  Bridge bridge{router, desktop, "quorvel", "0.2.10", {"https://forms.example.com/f", "https://chat.example.com/i"}};
 };
 
 TEST_F(BridgeTest, RefusesMessagesOfTheWrongShapeAndUnknownServices) {
@@ -64,6 +64,11 @@ TEST_F(BridgeTest, AnswersWorkerCommandsFromTheMainLoop) {
 TEST_F(BridgeTest, ReportsTheApplicationsNameAndVersion) {
   EXPECT_EQ(reply_to(R"({"service": "app_name"})"), Json::parse(R"({"ok": "quorvel"})"));
   EXPECT_EQ(reply_to(R"({"service": "app_version", "args": null})"), Json::parse(R"({"ok": "0.2.10"})"));
+}
+
+TEST_F(BridgeTest, ReportsTheFeedbackAddresses) {
+  EXPECT_EQ(reply_to(R"({"service": "feedback_settings"})"),
+            Json::parse(R"({"ok": {"form_url": "https://forms.example.com/f", "community_url": "https://chat.example.com/i"}})"));
 }
 
 TEST_F(BridgeTest, PassesDialogOptionsAndAnswersTheDialogsResult) {

@@ -1,5 +1,6 @@
-// What the page may reach: the link pattern for the system's link opener and
-// the origin check that guards the page channel and navigation.
+// What the page may reach: the link pattern for the system's link opener,
+// the origin check that guards the page channel and navigation, and the
+// Content-Security-Policy with the feedback form's origin.
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,42 @@ TEST(UriHasOrigin, AcceptsOnlyPagesOfTheListedOrigins) {
   };
   for (const auto& c : cases) EXPECT_EQ(uri_has_origin(c.uri, origins), c.allowed) << c.uri;
   EXPECT_FALSE(uri_has_origin("quorvel://localhost/", {}));
+}
+
+TEST(UrlOrigin, KeepsSchemeHostAndPortOfWebAddressesOnly) {
+  const struct {
+    const char* url;
+    const char* origin;
+  } cases[] = {
+      {"https://docs.example.com/forms/d/e/ID/formResponse", "https://docs.example.com"},
+      {"http://127.0.0.1:47391/forms/d/e/x/formResponse", "http://127.0.0.1:47391"},
+      {"https://example.com", "https://example.com"},
+      {"https://example.com?x=1", "https://example.com"},
+      {"https://[::1]:8080/a", "https://[::1]:8080"},
+      {"https://user@evil.example/a", ""},
+      {"https://a.com;script-src/", ""},
+      {"https:// a.com/", ""},
+      {"https:///path", ""},
+      {"ftp://example.com/", ""},
+      {"quorvel://localhost/", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(url_origin(c.url), c.origin) << c.url;
+}
+
+TEST(ContentSecurityPolicy, LetsThePageConnectToItselfAndTheFeedbackFormOnly) {
+  const auto connect_src = [](const std::string& policy) {
+    const auto start = policy.find("connect-src ");
+    return policy.substr(start, policy.find(';', start) - start);
+  };
+  EXPECT_EQ(connect_src(content_security_policy("https://forms.example.com/forms/d/e/ID/formResponse")),
+            "connect-src 'self' https://forms.example.com");
+  EXPECT_EQ(connect_src(content_security_policy("")), "connect-src 'self'");
+  EXPECT_EQ(connect_src(content_security_policy("https://a.com;script-src * 'unsafe-eval'/x")), "connect-src 'self'");
+  const auto policy = content_security_policy("https://forms.example.com/forms/d/e/ID/formResponse");
+  EXPECT_NE(policy.find("default-src 'none'"), std::string::npos);
+  EXPECT_NE(policy.find("form-action 'none'"), std::string::npos);
+  EXPECT_EQ(policy.find("forms.example.com"), policy.rfind("forms.example.com")) << "the form's origin appears once";
 }
 
 }  // namespace

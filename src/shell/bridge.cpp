@@ -57,6 +57,7 @@ struct ServiceCall {
   Desktop& desktop;
   const std::string& name;
   const std::string& version;
+  const FeedbackLinks& feedback;
   Bridge::Reply reply;
 
   // Replies with `value` unless the arguments were wrong.
@@ -119,14 +120,24 @@ const std::map<std::string, Service, std::less<>>& service_table() {
        }},
       {"app_name", [](const ServiceCall& call) { call.answer(call.name); }},
       {"app_version", [](const ServiceCall& call) { call.answer(call.version); }},
+      {"feedback_settings",
+       [](const ServiceCall& call) {
+         call.answer(Json{{"form_url", call.feedback.form_url}, {"community_url", call.feedback.community_url}});
+       }},
   };
   return table;
 }
 
 }  // namespace
 
-Bridge::Bridge(const commands::Router& router, Desktop& desktop, std::string name, std::string version)
-    : router_(router), desktop_(desktop), name_(std::move(name)), version_(std::move(version)), workers_(2) {}
+Bridge::Bridge(const commands::Router& router, Desktop& desktop, std::string name, std::string version,
+               FeedbackLinks feedback)
+    : router_(router),
+      desktop_(desktop),
+      name_(std::move(name)),
+      version_(std::move(version)),
+      feedback_(std::move(feedback)),
+      workers_(2) {}
 
 void Bridge::handle(const std::string& message, Reply reply) {
   const Json parsed = Json::parse(message, nullptr, false);
@@ -157,7 +168,7 @@ void Bridge::handle(const std::string& message, Reply reply) {
   }
   static const Json no_args = Json::object();
   ServiceArgs service_args(name, args_value && args_value->is_object() ? *args_value : no_args);
-  entry->second(ServiceCall{service_args, desktop_, name_, version_, std::move(reply)});
+  entry->second(ServiceCall{service_args, desktop_, name_, version_, feedback_, std::move(reply)});
 }
 
 }  // namespace quorvel::shell

@@ -68,12 +68,20 @@ class Desktop {
   virtual void hide_progress() = 0;
 };
 
+// The build's addresses for the feedback dialog, reported to the page
+// ("feedback_settings"); each empty when the build sets none.
+struct FeedbackLinks {
+  std::string form_url;       // the feedback form's response address
+  std::string community_url;  // the community's invitation page
+};
+
 class Bridge {
  public:
   // The reply envelope as JSON text: {"ok":...} or {"err":...}.
   using Reply = std::function<void(const std::string&)>;
 
-  Bridge(const commands::Router& router, Desktop& desktop, std::string name, std::string version);
+  Bridge(const commands::Router& router, Desktop& desktop, std::string name, std::string version,
+         FeedbackLinks feedback = {});
 
   // Handles one message (JSON text). `reply` is called exactly once, on the
   // main thread: before this returns, or later from the main loop.
@@ -84,6 +92,7 @@ class Bridge {
   Desktop& desktop_;
   std::string name_;
   std::string version_;
+  FeedbackLinks feedback_;
   WorkerPool workers_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <string>
 
 namespace quorvel::shell {
 namespace {
@@ -43,15 +44,31 @@ bool link_allowed(std::string_view link) {
   return false;
 }
 
-std::string_view content_security_policy() {
+std::string url_origin(std::string_view url) {
+  for (const std::string_view scheme : {"http://", "https://"}) {
+    if (!url.starts_with(scheme)) continue;
+    const auto end = url.find_first_of("/?#", scheme.size());
+    const auto origin = url.substr(0, end);
+    const auto host = origin.substr(scheme.size());
+    // A host made only of characters an origin may hold; no user part.
+    const bool valid = !host.empty() && host.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]") ==
+                                            std::string_view::npos;
+    return valid ? std::string(origin) : std::string();
+  }
+  return {};
+}
+
+std::string content_security_policy(std::string_view feedback_form_url) {
+  const auto form_origin = url_origin(feedback_form_url);
   return "default-src 'none'; "
          "script-src 'self'; "
          "worker-src 'self' blob:; "
          "style-src 'self' 'unsafe-inline'; "
          "img-src 'self' data: blob:; "
          "font-src 'self' data:; "
-         "connect-src 'self' https://docs.google.com; "
-         "form-action https://docs.google.com; "
+         "connect-src 'self'" + (form_origin.empty() ? "" : " " + form_origin) + "; "
+         "form-action 'none'; "
          "frame-src 'none'; "
          "object-src 'none'; "
          "base-uri 'none'";

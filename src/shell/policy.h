@@ -22,8 +22,13 @@ bool uri_has_origin(std::string_view uri, std::span<const std::string> origins);
 // above U+007F counted as a word character.
 bool link_allowed(std::string_view link);
 
+// "scheme://host[:port]" of an http:// or https:// address, or empty when
+// `url` is not one (or has no host).
+std::string url_origin(std::string_view url);
+
 // The Content-Security-Policy of every stored page: the app's own scripts,
-// workers, styles, images and fonts, and the feedback form's address.
-std::string_view content_security_policy();
+// workers, styles, images and fonts; the page may connect to itself and to
+// the origin of `feedback_form_url` only (to nothing else when it is empty).
+std::string content_security_policy(std::string_view feedback_form_url);
 
 }  // namespace quorvel::shell

@@ -27,6 +27,8 @@ struct Config {
   // the address of a development server (with its trailing "/") whose pages
   // are loaded instead and may use the channel.
   std::string dev_server_url;
+  // The feedback dialog's addresses; the page may connect to the form's origin.
+  FeedbackLinks feedback;
   // Started by WebKitWebDriver: allow automation and open windows only when a
   // WebDriver session asks for them.
   bool automation = false;

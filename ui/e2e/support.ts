@@ -15,8 +15,11 @@ function required(name: string): string {
   return value;
 }
 
-/** Starts the application under WebKitWebDriver (it passes --automation). */
-export async function startApp(): Promise<Browser> {
+/**
+ * Starts the application under WebKitWebDriver (it passes --automation):
+ * build/quorvel, or the program named by the environment variable `binaryVariable`.
+ */
+export async function startApp(binaryVariable = 'QUORVEL_BINARY'): Promise<Browser> {
   const browser = await remote({
     hostname: '127.0.0.1',
     port: Number(required('QUORVEL_DRIVER_PORT')),
@@ -27,7 +30,7 @@ export async function startApp(): Promise<Browser> {
     capabilities: {
       browserName: 'quorvel',
       'wdio:enforceWebDriverClassic': true,
-      'webkitgtk:browserOptions': { binary: required('QUORVEL_BINARY'), args: ['--automation'] },
+      'webkitgtk:browserOptions': { binary: required(binaryVariable), args: ['--automation'] },
     } as WebdriverIO.Capabilities,
   });
   await browser.setTimeout({ pageLoad: 15_000, script: 15_000 });
@@ -123,8 +126,10 @@ export async function replaceServices(browser: Browser, answers: Record<string, 
 }
 
 /** The replaced shell services the page asked for since the last `replaceServices`. */
-export function serviceCalls(browser: Browser): Promise<{ service: string; args: Record<string, unknown> }[]> {
-  return browser.execute(() => (window as unknown as { serviceCalls?: never[] }).serviceCalls ?? []);
+export type ServiceCall = { service: string; args: Record<string, unknown> };
+
+export function serviceCalls(browser: Browser): Promise<ServiceCall[]> {
+  return browser.execute(() => (window as unknown as { serviceCalls?: ServiceCall[] }).serviceCalls ?? []);
 }
 
 /** Replaces the native folder dialog on the page side with one that answers `chosen`. */

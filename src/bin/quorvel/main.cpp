@@ -28,6 +28,10 @@ constexpr const char* kDevServerUrl = QUORVEL_DEV_SERVER_URL;
 constexpr const char* kDevServerUrl = "";
 #endif
 
+// Build settings (CMake cache variables); empty when the build sets none.
+constexpr const char* kFeedbackFormUrl = QUORVEL_FEEDBACK_FORM_URL;
+constexpr const char* kCommunityUrl = QUORVEL_COMMUNITY_URL;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +61,7 @@ int main(int argc, char** argv) {
   config.width = 1600;
   config.height = 1100;
   config.dev_server_url = kDevServerUrl;
+  config.feedback = {kFeedbackFormUrl, kCommunityUrl};
   config.automation = automation;
   config.on_setup = [automation](quorvel::shell::Desktop& desktop) {
     // The update check runs once, in the background; never under automation.

@@ -24,11 +24,15 @@ struct Shell {
   Bridge bridge;
   std::vector<std::string> origins;  // pages that may use the channel
   std::string home_uri;
+  std::string content_security_policy;  // of every stored page
   WebKitWebContext* context = nullptr;
   int windows = 0;
 
   Shell(const Config& c, const commands::Router& router, const AssetTable& a)
-      : config(c), assets(a), bridge(router, desktop, c.name, c.version) {}
+      : config(c),
+        assets(a),
+        bridge(router, desktop, c.name, c.version, c.feedback),
+        content_security_policy(shell::content_security_policy(c.feedback.form_url)) {}
 };
 
 void finish_not_found(WebKitURISchemeRequest* request) {
@@ -55,7 +59,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", mime.c_str());
-  soup_message_headers_append(headers, "Content-Security-Policy", std::string(content_security_policy()).c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", shell->content_security_policy.c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   soup_message_headers_append(headers, "Cache-Control",
                               asset->path.starts_with("assets/") ? "max-age=31536000, immutable" : "no-cache");

@@ -4,7 +4,8 @@
 // faithfully read-only, with the reason, so that a save never alters it.
 // Writing the markdown of a long guide takes milliseconds, so changes are
 // reported once the frame that shows them is drawn; `reportNowRef` lets the
-// owner take a pending report at once (before a save, say).
+// owner take a pending report at once (before a save, say). The formatting
+// and link menus float above the selection.
 import type { Editor } from '@tiptap/core';
 import { getSchema } from '@tiptap/core';
 import { EditorContent, useEditor } from '@tiptap/react';
@@ -12,6 +13,8 @@ import type { MouseEvent, MutableRefObject } from 'react';
 import { memo, useEffect, useRef, useState } from 'react';
 import { guideExtensions, openGuide } from './extensions';
 import { documentToMarkdown } from './format';
+import { FormattingMenu } from './menus/FormattingMenu';
+import { LinkMenu } from './menus/LinkMenu';
 import type { SymbolClickHandler } from './symbol-link';
 import './guide-editor.css';
 
@@ -85,6 +88,8 @@ export const GuideEditor = memo(function GuideEditor({ content, onEditor, onCont
           {READ_ONLY_NOTICE} {opened.readOnlyMessage}.
         </p>
       )}
+      {editor && <FormattingMenu editor={editor} />}
+      {editor && <LinkMenu editor={editor} />}
       <EditorContent editor={editor} />
     </div>
   );

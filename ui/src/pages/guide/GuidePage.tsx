@@ -1,7 +1,9 @@
 // GuidePage: a guide beside the project's code. Loads the guide's markdown and
 // the file tree, and lays out the tree with its search field, the code view
-// and the guide editor under the header. Saves run one after another in the
-// order they were started; leaving with unsaved changes asks first.
+// and the guide editor under the header, with the quick file search over the
+// page and the feedback dialog on the header's button. Saves run one after
+// another in the order they were started; leaving with unsaved changes asks
+// first.
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Box, Button, Flex, Text } from '@radix-ui/themes';
@@ -21,10 +23,12 @@ import { ToastView } from '../../frame/ToastView';
 import { GuideEditor } from '../../guide/GuideEditor';
 import { navigateToSymbol } from '../../guide/navigation';
 import { useCurrentFileStore } from '../../stores/currentFileStore';
+import { FeedbackDialog } from './feedback/FeedbackDialog';
 import { FileTreePanel } from './FileTreePanel';
 import { GuideHeader } from './GuideHeader';
 import { confirmLeave, useUnloadPrompt } from './leaveGuard';
 import { createSaveQueue } from './saveQueue';
+import { FileSearchPalette } from './search/FileSearchPalette';
 import { SearchFieldRow } from './SearchFieldRow';
 import './guide-page.css';
 
@@ -53,9 +57,11 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
   const guide = useQuery(guideContentQuery(guidePath));
   const tree = useQuery(fileTreeQuery());
   const filePath = useCurrentFileStore((state) => state.path);
+  const setPath = useCurrentFileStore((state) => state.setPath);
+  const showFile = useCallback((path: string) => void setPath(path), [setPath]);
 
   const [isSaving, setIsSaving] = useState(false);
-  const [, setPaletteOpen] = useState(false);
+  const [paletteOpen, setPaletteOpen] = useState(false);
   const [lastUserClickedSymbol, setLastUserClickedSymbol] = useState<string | null>(null);
   const guideEditor = useRef<Editor | null>(null);
   const codeEditor = useRef<CodeEditor | null>(null);
@@ -136,15 +142,20 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
 
   return (
     <Flex direction="column" width="100%" height="100%">
+      {tree.data !== undefined && (
+        <FileSearchPalette node={tree.data} onFileSelection={showFile} open={paletteOpen} setOpen={setPaletteOpen} />
+      )}
       <GuideHeader
         guideName={guideName}
         isSaving={isSaving}
         onSave={onSave}
         onDocs={onDocs}
         feedback={
-          <Button size="2" variant="solid" color="gray" className="headerButton" mr="2">
-            <MessageSquareHeart size={15} /> Share feedback
-          </Button>
+          <FeedbackDialog>
+            <Button size="2" variant="solid" color="gray" className="headerButton" mr="2">
+              <MessageSquareHeart size={15} /> Share feedback
+            </Button>
+          </FeedbackDialog>
         }
       />
       <Group orientation="horizontal" className="guidePanels" onLayoutChanged={relayoutCode}>

@@ -3,8 +3,7 @@
 // platform spells it (the Command key on macOS, Ctrl elsewhere).
 import { Code, Flex, TextField } from '@radix-ui/themes';
 import { Command, Search } from 'lucide-react';
-
-const isMac = typeof navigator !== 'undefined' && /Mac/.test(navigator.platform);
+import { hintShowsCommandKey } from './search/shortcut';
 
 export function SearchFieldRow({ onOpen }: { onOpen: () => void }) {
   return (
@@ -24,7 +23,7 @@ export function SearchFieldRow({ onOpen }: { onOpen: () => void }) {
         </TextField.Slot>
         <TextField.Slot>
           <Code variant="ghost" color="gray" className="searchHint">
-            {isMac ? <Command width={12} height={12} /> : 'Ctrl'} + k
+            {hintShowsCommandKey() ? <Command width={12} height={12} /> : 'Ctrl'} + k
           </Code>
         </TextField.Slot>
       </TextField.Root>
