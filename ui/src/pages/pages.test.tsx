@@ -224,3 +224,34 @@ describe('guide page and toasts', () => {
     expect(screen.getByText('Ok')).toBeTruthy();
   });
 });
+
+describe('guide page saving', () => {
+  it('says "Saved" only when the text was written, and names the reason otherwise', async () => {
+    const answers: (string | null)[] = ['Could not save a.md: Permission denied', null];
+    const saves: unknown[] = [];
+    answer({
+      get_files: () => ({ name: 'p', path: '/p/', children: [] }),
+      get_file_content: () => '# A\n',
+      save_file_content: (args) => {
+        saves.push(args);
+        return answers.shift();
+      },
+    });
+    showApp(`/write/${encodeRouteParam('/p/docs/a.md')}/${encodeRouteParam('a.md')}`);
+    const save = await screen.findByText('Save', {}, { timeout: 10_000 });
+    await waitFor(() => expect(document.querySelector('.guide-editor')).toBeTruthy());
+    fireEvent.click(save);
+    await act(() => new Promise((settle) => setTimeout(settle, 150)));
+    expect(screen.getByText('Could not save a.md: Permission denied')).toBeTruthy();
+    expect(screen.queryByText('Saved')).toBeNull();
+
+    fireEvent.keyDown(window, { key: 'S', ctrlKey: true });
+    await act(() => new Promise((settle) => setTimeout(settle, 150)));
+    expect(screen.getByText('Saved')).toBeTruthy();
+    // With no edit, each save writes the loaded text unchanged.
+    expect(saves).toEqual([
+      { path: '/p/docs/a.md', content: '# A\n' },
+      { path: '/p/docs/a.md', content: '# A\n' },
+    ]);
+  });
+});

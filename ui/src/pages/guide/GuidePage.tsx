@@ -86,10 +86,16 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
   const saveQueue = useMemo(
     () =>
       createSaveQueue(async (text) => {
-        const failure = await backendClient.saveFileContent(guidePath, text);
+        // The back end answers null once written, or the sentence that says why not.
+        let failure: string | null;
+        try {
+          failure = await backendClient.saveFileContent(guidePath, text);
+        } catch (error) {
+          failure = `Could not save ${guideName}: ${error instanceof Error ? error.message : String(error)}`;
+        }
         return failure === null ? { ok: true } : { ok: false, reason: failure };
       }, setIsSaving),
-    [guidePath],
+    [guidePath, guideName],
   );
 
   const onSave = () => {
@@ -97,7 +103,7 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
     const text = textToSave();
     void saveQueue.save(text).then((outcome) => {
       if (!outcome.ok) {
-        toastBus.show(`Could not save ${guideName}: ${outcome.reason}`);
+        toastBus.show(outcome.reason);
         return;
       }
       saved.current = text;
