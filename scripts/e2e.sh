@@ -4,12 +4,15 @@
 # automation mode, and stops everything in order on the way out: the tests
 # delete their sessions (which closes the app), then the driver's process
 # group, then Xvfb. Every step is bounded in time.
-# QUORVEL_MEASURE=1 runs the measurements (ui/e2e/*.measure.ts) instead; with
-# arguments, runs that command (from ui/) in the same environment.
+# QUORVEL_MEASURE=1 runs the measurements (ui/e2e/*.measure.ts) instead, and
+# QUORVEL_SMOKE=1 the smoke case (ui/e2e/*.smoke.ts) of an installed program
+# named by QUORVEL_BINARY; with arguments, runs that command (from ui/) in the
+# same environment.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-[[ -x build/quorvel ]] || { echo "e2e: build/quorvel is missing; run scripts/build.sh first" >&2; exit 1; }
+binary=${QUORVEL_BINARY:-$root/build/quorvel}
+[[ -x $binary ]] || { echo "e2e: $binary is missing; run scripts/build.sh first" >&2; exit 1; }
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -59,7 +62,7 @@ if ((!$#)); then
   set -- npx vitest run --config e2e/vitest.config.ts
 fi
 # The feedback cases use the same program built to send feedback to a form they serve.
-(cd ui && QUORVEL_BINARY="$root/build/quorvel" QUORVEL_FEEDBACK_BINARY="$root/build/tests/quorvel-e2e-feedback" \
+(cd ui && QUORVEL_BINARY="$binary" QUORVEL_FEEDBACK_BINARY="$root/build/tests/quorvel-e2e-feedback" \
   QUORVEL_DRIVER_PORT="$port" QUORVEL_SCREENSHOTS="$root/build/screenshots" \
   timeout --kill-after=10 "${QUORVEL_E2E_SECONDS:-600}" "$@") || status=$?
 if ((status != 0)); then

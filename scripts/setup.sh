@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev xvfb xauth webkit2gtk-driver dbus python3 libxtst6
   minisign hyperfine openssl curl
+  librsvg2-bin dpkg-dev desktop-file-utils appstream
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

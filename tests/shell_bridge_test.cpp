@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "fake_desktop.h"
@@ -119,6 +121,50 @@ TEST_F(BridgeTest, OpensOnlyLinksThatMatchThePattern) {
   EXPECT_TRUE(reply_to(R"({"service": "open_link", "args": {"url": "ftp://example.com"}})")["err"].is_string());
   EXPECT_TRUE(reply_to(R"({"service": "open_link", "args": {}})")["err"].is_string());
   EXPECT_EQ(desktop.links, std::vector<std::string>{"https://example.com/docs"});
+}
+
+
+TEST(BridgeProgramServices, AnswerFromTheMainLoopWithTheirArgumentsAndCannotReplaceShellServices) {
+  app::GuidesApp app;
+  commands::Router router{app};
+  FakeDesktop desktop;
+  std::atomic<int> calls = 0;  // services run on the worker threads
+  ProgramServices services;
+  services["echo"] = [&calls](const Json& args) {
+    ++calls;
+    return args.contains("fail") ? ServiceAnswer{false, "failed: " + args["fail"].get<std::string>()}
+                                 : ServiceAnswer{true, args};
+  };
+  services["app_version"] = [](const Json&) { return ServiceAnswer{true, "not the shell's"}; };
+  Bridge bridge{router, desktop, "quorvel", "0.2.10", services};
+
+  // Each message's reply once the main loop has run the posted answers.
+  auto replies_to = [&](std::initializer_list<const char*> messages) {
+    std::vector<std::optional<std::string>> replies(messages.size());
+    std::size_t at = 0;
+    for (const char* message : messages) {
+      bridge.handle(message, [&replies, at](const std::string& envelope) { replies[at] = envelope; });
+      ++at;
+    }
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+      if (std::any_of(replies.begin(), replies.end(), [](const auto& reply) { return !reply; })) {
+        desktop.run_main_tasks();
+      }
+    }
+    std::vector<Json> parsed;
+    for (const auto& reply : replies) parsed.push_back(reply ? Json::parse(*reply) : Json("no reply"));
+    return parsed;
+  };
+
+  const auto replies = replies_to({R"({"service": "echo", "args": {"path": "/a"}})", R"({"service": "echo"})",
+                                   R"({"service": "echo", "args": {"fail": "disk full"}})",
+                                   R"({"service": "echo", "args": [1]})", R"({"service": "app_version"})"});
+  EXPECT_EQ(replies[0], Json::parse(R"({"ok": {"path": "/a"}})"));
+  EXPECT_EQ(replies[1], Json::parse(R"({"ok": {}})"));
+  EXPECT_EQ(replies[2], Json::parse(R"({"err": "failed: disk full"})"));
+  EXPECT_TRUE(replies[3]["err"].is_string()) << replies[3];
+  EXPECT_EQ(replies[4], Json::parse(R"({"ok": "0.2.10"})"));
+  EXPECT_EQ(calls, 3) << "arguments that are not an object never reach the service";
 }
 
 }  // namespace

@@ -131,12 +131,13 @@ const std::map<std::string, Service, std::less<>>& service_table() {
 }  // namespace
 
 Bridge::Bridge(const commands::Router& router, Desktop& desktop, std::string name, std::string version,
-               FeedbackLinks feedback)
+               FeedbackLinks feedback, ProgramServices services)
     : router_(router),
       desktop_(desktop),
       name_(std::move(name)),
       version_(std::move(version)),
       feedback_(std::move(feedback)),
+      services_(std::move(services)),
       workers_(2) {}
 
 void Bridge::handle(const std::string& message, Reply reply) {
@@ -162,11 +163,23 @@ void Bridge::handle(const std::string& message, Reply reply) {
   const auto name = service->get<std::string>();
   const auto& table = service_table();
   const auto entry = table.find(name);
-  if (entry == table.end()) return reply(error_reply("the shell service " + name + " is not available"));
+  const auto program_service = services_.find(name);
+  if (entry == table.end() && program_service == services_.end()) {
+    return reply(error_reply("the shell service " + name + " is not available"));
+  }
   if (args_value && !args_value->is_object() && !args_value->is_null()) {
     return reply(error_reply("invalid args for " + name + ": args must be an object"));
   }
   static const Json no_args = Json::object();
+  if (entry == table.end()) {
+    Json args_object = args_value && args_value->is_object() ? *args_value : no_args;
+    workers_.submit([&service = program_service->second, args = std::move(args_object), reply = std::move(reply),
+                     &desktop = desktop_] {
+      auto answer = std::make_shared<ServiceAnswer>(service(args));
+      desktop.post_to_main([answer, reply] { reply(envelope(answer->ok, dump(answer->value))); });
+    });
+    return;
+  }
   ServiceArgs service_args(name, args_value && args_value->is_object() ? *args_value : no_args);
   entry->second(ServiceCall{service_args, desktop_, name_, version_, feedback_, std::move(reply)});
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,13 +76,23 @@ struct FeedbackLinks {
   std::string community_url;  // the community's invitation page
 };
 
+// A service that the program adds to the shell's own: it gets the message's
+// argument object (empty when none was sent) and answers on a worker thread,
+// so it may touch files.
+struct ServiceAnswer {
+  bool ok = true;
+  nlohmann::json value;  // the result, or the error text when !ok
+};
+using ProgramService = std::function<ServiceAnswer(const nlohmann::json& args)>;
+using ProgramServices = std::map<std::string, ProgramService, std::less<>>;
+
 class Bridge {
  public:
   // The reply envelope as JSON text: {"ok":...} or {"err":...}.
   using Reply = std::function<void(const std::string&)>;
 
   Bridge(const commands::Router& router, Desktop& desktop, std::string name, std::string version,
-         FeedbackLinks feedback = {});
+         FeedbackLinks feedback = {}, ProgramServices services = {});
 
   // Handles one message (JSON text). `reply` is called exactly once, on the
   // main thread: before this returns, or later from the main loop.
@@ -93,6 +104,7 @@ class Bridge {
   std::string name_;
   std::string version_;
   FeedbackLinks feedback_;
+  ProgramServices services_;
   WorkerPool workers_;
 };
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/router.h"
 #include "shell/assets.h"
@@ -32,6 +33,11 @@ struct Config {
   // Started by WebKitWebDriver: allow automation and open windows only when a
   // WebDriver session asks for them.
   bool automation = false;
+  // The window's icon: PNG files of one picture at several sizes; the
+  // desktop picks the size it shows.
+  std::vector<std::string> icons;
+  // Services of the program that the page may call besides the shell's own.
+  ProgramServices services;
   // Runs once after the shell is set up and before the window opens, with the
   // desktop services; a false result ends the start with a failure. Long work
   // (the update check) must be started in the background from here.

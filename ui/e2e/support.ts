@@ -16,10 +16,10 @@ function required(name: string): string {
 }
 
 /**
- * Starts the application under WebKitWebDriver (it passes --automation):
+ * Starts the application under WebKitWebDriver with --automation and `args`:
  * build/quorvel, or the program named by the environment variable `binaryVariable`.
  */
-export async function startApp(binaryVariable = 'QUORVEL_BINARY'): Promise<Browser> {
+export async function startApp(binaryVariable = 'QUORVEL_BINARY', args: string[] = []): Promise<Browser> {
   const browser = await remote({
     hostname: '127.0.0.1',
     port: Number(required('QUORVEL_DRIVER_PORT')),
@@ -30,7 +30,7 @@ export async function startApp(binaryVariable = 'QUORVEL_BINARY'): Promise<Brows
     capabilities: {
       browserName: 'quorvel',
       'wdio:enforceWebDriverClassic': true,
-      'webkitgtk:browserOptions': { binary: required(binaryVariable), args: ['--automation'] },
+      'webkitgtk:browserOptions': { binary: required(binaryVariable), args: ['--automation', ...args] },
     } as WebdriverIO.Capabilities,
   });
   await browser.setTimeout({ pageLoad: 15_000, script: 15_000 });

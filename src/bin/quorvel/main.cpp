@@ -1,26 +1,43 @@
-// quorvel: the desktop application. Start-up in order: the per-user settings,
-// the shared state, the command router, then the shell with its one window,
-// which runs until the window closes. The only switch, --automation, is for
-// WebKitWebDriver, which passes it when it starts the program.
+// quorvel: the desktop application. Start-up in order: the command line, the
+// per-user settings, the shared state, the command router, then the shell with
+// its one window, which runs until the window closes. A folder given on the
+// command line is opened by the page at start (see program_services.h).
 
 #include <cstdio>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/configuration.h"
 #include "app/guides_app.h"
+#include "command_line.h"
 #include "commands/router.h"
+#include "program_services.h"
+#include "recent/recent_projects.h"
 #include "shell/shell.h"
 #include "shell/updater_ui.h"
 
 namespace quorvel::embedded {
 // The user interface's build output; generated at build time.
 std::span<const shell::EmbeddedAsset> ui_assets();
+// The application icon: hicolor theme folders of PNG sizes and the SVG.
+std::span<const shell::EmbeddedAsset> icon_files();
 }  // namespace quorvel::embedded
 
 namespace {
 
-constexpr std::string_view kAutomationSwitch = "--automation";
+// The PNG sizes of the application icon, for the window.
+std::vector<std::string> window_icons() {
+  std::vector<std::string> icons;
+  const quorvel::shell::AssetTable table(quorvel::embedded::icon_files());
+  for (const auto& file : quorvel::embedded::icon_files()) {
+    if (!std::string_view(file.path).ends_with(".png")) continue;
+    if (auto icon = table.find(file.path); icon && icon->path == file.path) icons.push_back(std::move(icon->content));
+  }
+  return icons;
+}
 
 #ifdef QUORVEL_DEV_SERVER_URL
 constexpr const char* kDevServerUrl = QUORVEL_DEV_SERVER_URL;
@@ -35,18 +52,29 @@ constexpr const char* kCommunityUrl = QUORVEL_COMMUNITY_URL;
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool automation = false;
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] != kAutomationSwitch) {
-      std::fprintf(stderr, "quorvel: unknown argument %s (the only switch is --automation, used by WebKitWebDriver)\n",
-                   argv[i]);
+  using quorvel::program::CommandLine;
+  const auto line = quorvel::program::parse_command_line(
+      std::span<const char* const>(const_cast<const char* const*>(argv) + 1, static_cast<std::size_t>(argc - 1)));
+  switch (line.action) {
+    case CommandLine::Action::Misuse:
+      std::fprintf(stderr, "%s\n", line.problem.c_str());
       return 2;
-    }
-    automation = true;
+    case CommandLine::Action::Help:
+      std::fputs(quorvel::program::help_text(QUORVEL_APP_VERSION).c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Version:
+      std::puts("quorvel " QUORVEL_APP_VERSION);
+      return 0;
+    case CommandLine::Action::Run:
+      break;
   }
+  const bool automation = line.automation;
+  std::optional<std::string> startup_folder;
+  if (line.folder) startup_folder = quorvel::program::absolute_folder(*line.folder);
 
   // 1. Settings: loaded (and created empty on first start); nothing reads the record later.
-  [[maybe_unused]] const auto settings = quorvel::configuration::load_guide_config(quorvel::configuration::settings_file_path());
+  const auto settings_file = quorvel::configuration::settings_file_path();
+  [[maybe_unused]] const auto settings = quorvel::configuration::load_guide_config(settings_file);
   // 2. The shared state, with no project open.
   quorvel::app::GuidesApp app;
   // 3. The command router for every call from the page.
@@ -55,7 +83,7 @@ int main(int argc, char** argv) {
 
   quorvel::shell::Config config;
   config.name = "quorvel";
-  config.version = "0.2.10";
+  config.version = QUORVEL_APP_VERSION;
   config.identifier = "dev.quorvel.app";
   config.title = "Quorvel";
   config.width = 1600;
@@ -63,6 +91,9 @@ int main(int argc, char** argv) {
   config.dev_server_url = kDevServerUrl;
   config.feedback = {kFeedbackFormUrl, kCommunityUrl};
   config.automation = automation;
+  config.icons = window_icons();
+  config.services =
+      quorvel::program::program_services(std::move(startup_folder), quorvel::recent::recent_projects_file(settings_file));
   config.on_setup = [automation](quorvel::shell::Desktop& desktop) {
     // The update check runs once, in the background; never under automation.
     if (!automation) quorvel::shell::start_update_check(desktop);

@@ -31,7 +31,7 @@ struct Shell {
   Shell(const Config& c, const commands::Router& router, const AssetTable& a)
       : config(c),
         assets(a),
-        bridge(router, desktop, c.name, c.version, c.feedback),
+        bridge(router, desktop, c.name, c.version, c.feedback, c.services),
         content_security_policy(shell::content_security_policy(c.feedback.form_url)) {}
 };
 
@@ -196,6 +196,24 @@ WebKitWebView* create_window(Shell* shell, bool automated) {
   return view;
 }
 
+// Every window of the program shows the same icon; PNG data that does not
+// decode is skipped.
+void set_default_icons(const std::vector<std::string>& icons) {
+  GList* pixbufs = nullptr;
+  for (const auto& png : icons) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (!loader) continue;
+    const bool written =
+        gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr);
+    const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf) pixbufs = g_list_prepend(pixbufs, g_object_ref(pixbuf));
+    g_object_unref(loader);
+  }
+  if (pixbufs) gtk_window_set_default_icon_list(pixbufs);
+  g_list_free_full(pixbufs, g_object_unref);
+}
+
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
   return create_window(static_cast<Shell*>(data), true);
 }
@@ -225,6 +243,7 @@ std::optional<std::string> run(const Config& config, const commands::Router& rou
     return text;
   }
 
+  set_default_icons(config.icons);
   Shell shell(config, router, assets);
   shell.origins.push_back(std::string(kAppOrigin));
   shell.home_uri = std::string(kAppOrigin) + "/";

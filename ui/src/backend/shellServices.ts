@@ -1,6 +1,7 @@
 // Typed access to the shell services the pages use: the folder picker, the
 // confirmation dialog, the application's version, opening links with the
-// system's default handler and the build's feedback addresses.
+// system's default handler, the build's feedback addresses, the folder given
+// on the command line and the list of recent projects.
 import { shell } from './transport';
 
 /** Asks for folders; resolves with the chosen paths, or null when cancelled. */
@@ -43,4 +44,30 @@ export interface FeedbackSettings {
 export async function getFeedbackSettings(): Promise<FeedbackSettings> {
   const settings = await shell<{ form_url: string; community_url: string }>('feedback_settings');
   return { formUrl: settings.form_url, communityUrl: settings.community_url };
+}
+
+/** The folder given on the command line; the shell hands it over once, then answers null. */
+export function takeStartupFolder(): Promise<string | null> {
+  return shell<string | null>('startup_folder').catch(() => null);
+}
+
+/** A folder opened before, and whether it is still there. */
+export interface RecentProject {
+  path: string;
+  exists: boolean;
+}
+
+/** The recent projects, newest first. */
+export function getRecentProjects(): Promise<RecentProject[]> {
+  return shell<RecentProject[]>('recent_projects');
+}
+
+/** Puts `path` in front of the recent projects; resolves with the new list. */
+export function addRecentProject(path: string): Promise<RecentProject[]> {
+  return shell<RecentProject[]>('recent_projects_add', { path });
+}
+
+/** Drops `path` from the recent projects; resolves with the new list. */
+export function removeRecentProject(path: string): Promise<RecentProject[]> {
+  return shell<RecentProject[]>('recent_projects_remove', { path });
 }

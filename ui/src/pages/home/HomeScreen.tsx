@@ -1,28 +1,29 @@
-// HomeScreen: the product's name, tagline and version, and "Open a folder",
-// which asks for a project folder and moves on to its guide list.
+// HomeScreen: the product's name, tagline and version, "Open a folder", which
+// asks for a project folder and moves on to its guide list, and below it the
+// folders opened recently.
 import { useEffect, useState } from 'react';
 import { Box, Button, Container, Flex, Heading, Text } from '@radix-ui/themes';
 import { FolderOpen } from 'lucide-react';
 import { useLocation } from 'wouter';
-import { getAppVersion, pickFolders } from '../../backend/shellServices';
-import { useProjectPathStore } from '../../stores/projectPathStore';
-import { routePatterns } from '../../frame/routes';
+import { getAppVersion, getRecentProjects, pickFolders, type RecentProject } from '../../backend/shellServices';
+import { openProjectFolder } from './openProjectFolder';
+import { RecentProjects } from './RecentProjects';
 import illustration from '../../assets/illustration.svg';
 
 export function HomeScreen() {
   const [version, setVersion] = useState('');
-  const updatePath = useProjectPathStore((state) => state.updatePath);
+  const [recent, setRecent] = useState<RecentProject[]>([]);
   const [, navigate] = useLocation();
 
   useEffect(() => {
     getAppVersion().then(setVersion, () => {});
+    getRecentProjects().then(setRecent, () => {});
   }, []);
 
   const openFolder = async () => {
     const folders = await pickFolders().catch(() => null);
     if (!folders || folders.length === 0) return;
-    updatePath(folders[0]);
-    navigate(routePatterns.docs);
+    openProjectFolder(folders[0], navigate);
   };
 
   return (
@@ -43,6 +44,11 @@ export function HomeScreen() {
               Open a folder
             </Button>
           </Box>
+          <RecentProjects
+            projects={recent}
+            onOpen={(path) => openProjectFolder(path, navigate)}
+            onListChange={setRecent}
+          />
         </Flex>
         <Flex flexGrow="1" justify="center" align="center">
           <img src={illustration} alt="Illustration" style={{ width: '70%', borderRadius: 5 }} />
