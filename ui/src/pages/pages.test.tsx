@@ -76,8 +76,11 @@ describe('HomeScreen', () => {
     expect(shellMock.mock.calls.filter(([service]) => service === 'app_version')).toHaveLength(1);
   });
 
-  it('opens the first of the chosen folders', async () => {
-    answer({ open_project: () => guides }, { dialog_open: () => ['/home/me/café', '/tmp/other'] });
+  it('opens the first of the chosen folders and remembers it', async () => {
+    answer(
+      { open_project: () => guides },
+      { dialog_open: () => ['/home/me/café', '/tmp/other'], recent_projects_add: () => [] },
+    );
     showApp('/');
     fireEvent.click(screen.getByText('Open a folder'));
     expect(await screen.findByText('文档.md')).toBeTruthy();
@@ -85,6 +88,48 @@ describe('HomeScreen', () => {
     expect(useProjectPathStore.getState().path).toBe('/home/me/café');
     expect(commandCalls('open_project')).toEqual([['open_project', { path: '/home/me/café' }]]);
     expect(window.location.pathname).toBe('/docs');
+    expect(shellMock).toHaveBeenCalledWith('recent_projects_add', { path: '/home/me/café' });
+  });
+
+  it('lists the recent projects, opens one with a click and removes one', async () => {
+    let recent = [
+      { path: '/home/me/café', exists: true },
+      { path: '/gone/old', exists: false },
+    ];
+    answer(
+      { open_project: () => guides },
+      {
+        recent_projects: () => recent,
+        recent_projects_add: () => recent,
+        recent_projects_remove: (args) => (recent = recent.filter(({ path }) => path !== args?.path)),
+      },
+    );
+    const { container } = showApp('/');
+    expect(await screen.findByText('Recent projects')).toBeTruthy();
+    const rows = () => Array.from(container.querySelectorAll('.recentProject'));
+    expect(rows().map((row) => [row.textContent, row.classList.contains('missing')])).toEqual([
+      ['café/home/me/café', false],
+      ['old/gone/old', true],
+    ]);
+
+    fireEvent.click(screen.getByLabelText('Remove /gone/old from the recent projects'));
+    await waitFor(() => expect(rows()).toHaveLength(1));
+    expect(shellMock).toHaveBeenCalledWith('recent_projects_remove', { path: '/gone/old' });
+
+    fireEvent.click(screen.getByText('café'));
+    expect(await screen.findByText('文档.md')).toBeTruthy();
+    expect(useProjectPathStore.getState().path).toBe('/home/me/café');
+    expect(shellMock).toHaveBeenCalledWith('recent_projects_add', { path: '/home/me/café' });
+  });
+
+  it('shows no list when there are no recent projects or the shell cannot tell', async () => {
+    for (const services of [{ recent_projects: () => [] }, {}]) {
+      answer({}, services);
+      const { unmount } = showApp('/');
+      await screen.findByText('Version 0.2.10');
+      expect(screen.queryByText('Recent projects')).toBeNull();
+      unmount();
+    }
   });
 
   it('stays when the picker is cancelled', async () => {
