@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs every test: the back-end suites, the
 # same suites under AddressSanitizer and UndefinedBehaviorSanitizer, a short
-# bounded run of each fuzz target, the UI's unit tests, and the end-to-end
-# suite that drives the real window (scripts/e2e.sh).
+# bounded run of each fuzz target, the UI's unit tests, the end-to-end
+# suite that drives the real window (scripts/e2e.sh), and the Debian package:
+# made by scripts/package.sh, checked, installed, started and removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -39,3 +40,7 @@ echo "== UI unit tests"
 
 echo "== end-to-end tests (Xvfb, WebKitWebDriver, build/quorvel)"
 scripts/e2e.sh
+
+echo "== Debian package (scripts/package.sh, tests/package_test.sh)"
+deb=$(scripts/package.sh | tail -n1)
+tests/package_test.sh "$deb"

@@ -30,12 +30,14 @@ afterEach(async () => {
 afterAll(() => fixtures.remove());
 
 /** The recent-project rows as [path, dimmed], top to bottom. */
-function recentRows(app: Browser): Promise<[string, boolean][]> {
-  return app.execute(() =>
-    Array.from(document.querySelectorAll('.recentProject')).map(
-      (row) => [row.querySelector('.recentProjectPath')!.textContent!, row.classList.contains('missing')] as [string, boolean],
-    ),
+async function recentRows(app: Browser): Promise<[string, boolean][]> {
+  const rows: { path: string; dimmed: boolean }[] = await app.execute(() =>
+    Array.from(document.querySelectorAll('.recentProject')).map((row) => ({
+      path: row.querySelector('.recentProjectPath')?.textContent ?? '',
+      dimmed: row.classList.contains('missing'),
+    })),
   );
+  return rows.map(({ path, dimmed }) => [path, dimmed]);
 }
 
 describe('a folder on the command line', () => {

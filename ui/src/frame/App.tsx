@@ -1,14 +1,17 @@
 // The UI's frame, outermost first: the query cache, the dark amber/olive
 // theme, the root frame, and the routes. Each route is matched on its own, so
-// a path that matches none leaves the frame empty. The guide page loads lazily.
+// a path that matches none leaves the frame empty. Only the start page is in
+// the main bundle; the guide list and the guide page load when first shown.
 import { lazy, Suspense, type ComponentType } from 'react';
 import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { Theme } from '@radix-ui/themes';
 import { Route, Router } from 'wouter';
 import { HomeScreen } from '../pages/home/HomeScreen';
-import { GuideListPage } from '../pages/guides/GuideListPage';
 import { compileRoutePattern, routePatterns } from './routes';
 
+const GuideListPage = lazy(() =>
+  import('../pages/guides/GuideListPage').then(({ GuideListPage }) => ({ default: GuideListPage })),
+);
 const GuidePage = lazy(() => import('../pages/guide/GuidePage'));
 
 const routeTable: readonly { pattern: string; page: ComponentType }[] = [

@@ -123,7 +123,8 @@ describe('HomeScreen', () => {
   });
 
   it('shows no list when there are no recent projects or the shell cannot tell', async () => {
-    for (const services of [{ recent_projects: () => [] }, {}]) {
+    const tables: Record<string, Handler>[] = [{ recent_projects: () => [] }, {}];
+    for (const services of tables) {
       answer({}, services);
       const { unmount } = showApp('/');
       await screen.findByText('Version 0.2.10');
