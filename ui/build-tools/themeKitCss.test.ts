@@ -15,6 +15,7 @@ const sheet = `
 @media (hover:hover){.rt-Slider:hover{opacity:.5}}
 @keyframes rt-fade-in{from{opacity:0}to{opacity:1}}
 .docItem{padding:8px}
+.start-Button{margin:0}
 `;
 
 function trimmed(used: string[]): string {
@@ -34,6 +35,7 @@ describe('trimThemeKitRules', () => {
         '@media (hover:hover){.rt-Button:hover{opacity:.9}}',
         '@keyframes rt-fade-in{from{opacity:0}to{opacity:1}}',
         '.docItem{padding:8px}',
+        '.start-Button{margin:0}',
       ].join(' '),
     );
   });
@@ -46,7 +48,11 @@ describe('trimThemeKitRules', () => {
 
 describe('componentClassesIn', () => {
   it('finds the component class names in script text, and not the shared ones', () => {
-    const used = componentClassesIn(['className:"rt-Button rt-r-size-2",', '`rt-BaseDialogScrollPadding ${x}`']);
+    const used = componentClassesIn([
+      'className:"rt-Button rt-r-size-2",',
+      '`rt-BaseDialogScrollPadding ${x}`',
+      '"restart-Now"',
+    ]);
     expect([...used].sort()).toEqual(['rt-BaseDialogScrollPadding', 'rt-Button']);
   });
 });

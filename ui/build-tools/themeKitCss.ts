@@ -8,7 +8,7 @@
 import postcss, { type Root, type Rule } from 'postcss';
 import type { Plugin } from 'vite';
 
-const componentClass = /rt-[A-Z][A-Za-z]*/g;
+const componentClass = /(?<![\w-])rt-[A-Z][A-Za-z]*/g;
 const responsiveClass = /\.(?:xs|sm|md|lg|xl)\\:/;
 
 /** Whether a selector can match given the component classes in use. */
