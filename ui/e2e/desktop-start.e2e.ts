@@ -45,7 +45,7 @@ describe('a folder on the command line', () => {
     [project, 'walkthrough.md', 'All docs'],
     [noProject, 'Opps! Could not find a Quorvel project.', 'Go back'],
   ])('%s opens at start as if picked', async (folder, ...texts) => {
-    browser = await startApp([folder]);
+    browser = await startApp('QUORVEL_BINARY', [folder]);
     await openPage(browser, '/');
     await waitForTexts(browser, ...texts);
     expect(await currentPath(browser)).toBe('/docs');
