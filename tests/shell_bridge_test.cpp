@@ -136,7 +136,7 @@ TEST(BridgeProgramServices, AnswerFromTheMainLoopWithTheirArgumentsAndCannotRepl
                                  : ServiceAnswer{true, args};
   };
   services["app_version"] = [](const Json&) { return ServiceAnswer{true, "not the shell's"}; };
-  Bridge bridge{router, desktop, "quorvel", "0.2.10", services};
+  Bridge bridge{router, desktop, "quorvel", "0.2.10", {}, services};
 
   // Each message's reply once the main loop has run the posted answers.
   auto replies_to = [&](std::initializer_list<const char*> messages) {
