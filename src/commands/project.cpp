@@ -3,7 +3,9 @@
 #include "commands/project.h"
 
 #include "file_tree/file_tree.h"
+#include "util/files.h"
 #include "util/path.h"
+#include "util/utf8.h"
 
 namespace quorvel::commands::project {
 
@@ -28,6 +30,8 @@ std::variant<std::vector<message::Document>, CommandErrors> open_project(const s
   app.open_project(path);
   auto held = app.lock();
   if (!held.project()) return CommandErrors::InternalError;
+  // Saves cut short by a crash may have left temporary files among the guides.
+  if (auto guides = held.project()->get_docs_directory(); guides.ok()) util::sweep_temporary_files(guides.value());
   auto documents = held.project()->get_documents();
   if (!documents.ok()) return command_error_from(documents.error());
   return std::move(documents.value());
@@ -41,9 +45,17 @@ std::optional<std::vector<message::Document>> get_documents(app::GuidesApp& app)
   return std::move(documents.value());
 }
 
-void create_guide(const std::string& name, app::GuidesApp& app) {
+errors::Result<errors::Done> create_guide(const std::string& name, app::GuidesApp& app) {
   auto held = app.lock();
-  if (held.project()) held.project()->create_document(name);
+  auto created = held.project() ? held.project()->create_document(name)
+                                : errors::AppError::refused(errors::AppError::Kind::NoProject, "no project is open");
+  if (!created.ok()) {
+    auto& error = created.error();
+    error.message = (name.empty() ? std::string("Could not create a guide")
+                                  : "Could not create " + util::shorten_for_message(name) + ".md") +
+                    ": " + error.reason();
+  }
+  return created;
 }
 
 std::optional<std::string> get_files(app::GuidesApp& app, message::FileNodeSink& out) {

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/errors.h"
 #include "app/guides_app.h"
 #include "app/message.h"
 
@@ -18,7 +19,9 @@ CommandErrors command_error_from(const errors::AppError& error);
 
 std::variant<std::vector<message::Document>, CommandErrors> open_project(const std::string& path, app::GuidesApp& app);
 std::optional<std::vector<message::Document>> get_documents(app::GuidesApp& app);
-void create_guide(const std::string& name, app::GuidesApp& app);
+// Creates the empty guide name + ".md" (Project::create_document). A failure
+// carries the sentence "Could not create NAME.md: REASON".
+errors::Result<errors::Done> create_guide(const std::string& name, app::GuidesApp& app);
 // Streams the project's tree, root node first, to `out`; returns a failure
 // text, or nothing when the tree is complete.
 std::optional<std::string> get_files(app::GuidesApp& app, message::FileNodeSink& out);

@@ -48,6 +48,13 @@ Answer failure_text(const std::string& text) {
 
 Answer null_answer() { return {true, "null"}; }
 
+// An operation that has no value: null when done, else the sentence for the
+// user as a string, so the page can show why.
+Answer done_answer(const errors::Result<errors::Done>& result) {
+  if (result.ok()) return null_answer();
+  return {true, Json(result.error().reason()).dump(-1, ' ', false, Json::error_handler_t::replace)};
+}
+
 template <typename T>
 Answer optional_answer(const std::optional<T>& value) {
   return value ? success(*value) : null_answer();
@@ -75,10 +82,7 @@ const std::vector<Command>& command_table() {
       {"get_documents", false, {},
        [](const Arguments&, app::GuidesApp& app) { return optional_answer(project::get_documents(app)); }},
       {"create_guide", false, {{"name", ArgType::Text}},
-       [](const Arguments& a, app::GuidesApp& app) {
-         project::create_guide(a.text(0), app);
-         return null_answer();
-       }},
+       [](const Arguments& a, app::GuidesApp& app) { return done_answer(project::create_guide(a.text(0), app)); }},
       {"get_files", true, {},
        [](const Arguments&, app::GuidesApp& app) {
          // The tree goes straight to text: a large project never exists as nodes.
@@ -89,9 +93,8 @@ const std::vector<Command>& command_table() {
       {"get_file_content", false, {{"path", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) { return optional_answer(file::get_file_content(a.text(0), app)); }},
       {"save_file_content", false, {{"path", ArgType::Text}, {"content", ArgType::Text}},
-       [](const Arguments& a, app::GuidesApp&) {
-         file::save_file_content(a.text(0), a.text(1));
-         return null_answer();
+       [](const Arguments& a, app::GuidesApp& app) {
+         return done_answer(file::save_file_content(a.text(0), a.text(1), app));
        }},
       {"symbols_for_file", false, {{"filePath", ArgType::Text}, {"version", ArgType::Text, "0.1"}},
        [](const Arguments& a, app::GuidesApp& app) {
