@@ -68,13 +68,23 @@ TEST_F(RouterTest, ProjectCommandsWithoutProjectAnswerTheirEmptyResult) {
   EXPECT_FALSE(call("get_files", json::object()).ok);
 }
 
-TEST_F(RouterTest, GetFilesIsDeferredToAWorker) {
+TEST_F(RouterTest, RoutingRunsNothingAndOnlyWritesAreSerial) {
   const json none = json::object();
   auto routed = router.route("get_files", &none);
   EXPECT_FALSE(routed.answer.has_value());
   ASSERT_TRUE(routed.work);
+  EXPECT_EQ(routed.order, commands::Router::Order::Parallel);
   EXPECT_FALSE(routed.work().ok);  // no project open yet
-  EXPECT_TRUE(router.route("get_documents", &none).answer.has_value());
+  EXPECT_TRUE(router.route("nope", &none).answer.has_value());
+
+  const json args = {{"path", "a"}, {"content", ""}, {"name", "n"}, {"filePath", "a.js"}, {"row", 0u},
+                     {"column", 0u}, {"id", "x"}, {"version", "0.1"}};
+  for (const char* serial : {"open_project", "get_documents", "create_guide", "save_file_content"}) {
+    EXPECT_EQ(router.route(serial, &args).order, commands::Router::Order::Serial) << serial;
+  }
+  for (const char* parallel : {"get_file_content", "symbols_for_file", "find_symbol_in_position", "symbol_details_from_id"}) {
+    EXPECT_EQ(router.route(parallel, &args).order, commands::Router::Order::Parallel) << parallel;
+  }
 }
 
 TEST_F(RouterTest, AnswersKeepKeyOrderAndExtraMembersAreIgnored) {

@@ -59,11 +59,16 @@ errors::Result<errors::Done> create_guide(const std::string& name, app::GuidesAp
 }
 
 std::optional<std::string> get_files(app::GuidesApp& app, message::FileNodeSink& out) {
-  auto held = app.lock();
-  if (!held.project()) return std::string("no project is open");
-  const quorvel::project::Project& project = *held.project();
+  // The lock is held only to copy the project: the walk runs without it.
+  std::optional<quorvel::project::Project> current;
+  {
+    auto held = app.lock();
+    current = held.project();
+  }
+  if (!current) return std::string("no project is open");
+  const quorvel::project::Project& project = *current;
   const std::string root_name = util::last_component(project.path);
-  if (root_name.empty()) return "the project folder " + project.path + " has no name";
+  if (root_name.empty()) return "the project folder " + util::shorten_for_message(project.path) + " has no name";
   auto config = project.get_config_file();
   if (!config.ok()) return "cannot read the project configuration: " + config.error().diagnostic();
   out.add_entry(root_name, root_name, true);

@@ -26,9 +26,13 @@ struct ArgSpec {
 
 using Handler = Answer (*)(const Arguments&, app::GuidesApp&);
 
+using Order = Router::Order;
+constexpr Order kSerial = Order::Serial;
+constexpr Order kParallel = Order::Parallel;
+
 struct Command {
   std::string_view name;
-  bool on_worker;
+  Order order;
   std::vector<ArgSpec> args;
   Handler handler;
 };
@@ -71,7 +75,7 @@ Answer optional_answer(const std::optional<std::string>& text) {
 
 const std::vector<Command>& command_table() {
   static const std::vector<Command> table = {
-      {"open_project", false, {{"path", ArgType::Text}},
+      {"open_project", kSerial, {{"path", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) {
          auto result = project::open_project(a.text(0), app);
          if (auto* failure = std::get_if<project::CommandErrors>(&result)) {
@@ -79,35 +83,35 @@ const std::vector<Command>& command_table() {
          }
          return success(std::get<0>(result));
        }},
-      {"get_documents", false, {},
+      {"get_documents", kSerial, {},
        [](const Arguments&, app::GuidesApp& app) { return optional_answer(project::get_documents(app)); }},
-      {"create_guide", false, {{"name", ArgType::Text}},
+      {"create_guide", kSerial, {{"name", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) { return done_answer(project::create_guide(a.text(0), app)); }},
-      {"get_files", true, {},
+      {"get_files", kParallel, {},
        [](const Arguments&, app::GuidesApp& app) {
          // The tree goes straight to text: a large project never exists as nodes.
          message::FileNodeJsonWriter writer;
          if (auto failure = project::get_files(app, writer)) return failure_text(*failure);
          return Answer{true, std::move(writer.text())};
        }},
-      {"get_file_content", false, {{"path", ArgType::Text}},
+      {"get_file_content", kParallel, {{"path", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) { return optional_answer(file::get_file_content(a.text(0), app)); }},
-      {"save_file_content", false, {{"path", ArgType::Text}, {"content", ArgType::Text}},
+      {"save_file_content", kSerial, {{"path", ArgType::Text}, {"content", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) {
          return done_answer(file::save_file_content(a.text(0), a.text(1), app));
        }},
-      {"symbols_for_file", false, {{"filePath", ArgType::Text}, {"version", ArgType::Text, "0.1"}},
+      {"symbols_for_file", kParallel, {{"filePath", ArgType::Text}, {"version", ArgType::Text, "0.1"}},
        [](const Arguments& a, app::GuidesApp& app) {
          const auto ranges = code::symbols_for_file(a.text(0), app, a.text(1));
          return ranges ? Answer{true, message::code_ranges_to_json_text(*ranges)} : null_answer();
        }},
-      {"find_symbol_in_position", false,
+      {"find_symbol_in_position", kParallel,
        {{"filePath", ArgType::Text}, {"row", ArgType::Unsigned}, {"column", ArgType::Unsigned},
         {"version", ArgType::Text, "0.1"}},
        [](const Arguments& a, app::GuidesApp& app) {
          return optional_answer(code::find_symbol_in_position(a.text(0), a.number(1), a.number(2), app, a.text(3)));
        }},
-      {"symbol_details_from_id", false,
+      {"symbol_details_from_id", kParallel,
        {{"filePath", ArgType::Text}, {"id", ArgType::Text}, {"version", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) {
          return optional_answer(code::symbol_details_from_id(a.text(0), a.text(1), a.text(2), app));
@@ -177,12 +181,11 @@ Router::Call Router::route(std::string_view name, const Json* args) const {
     if (auto failure = decode(*value, spec.type, decoded.values_.back())) return {failure_text(prefix + *failure), {}};
   }
 
-  if (command->on_worker) {
-    return {std::nullopt, [handler = command->handler, decoded = std::move(decoded), &app = app_] {
-              return run_guarded(handler, decoded, app);
-            }};
-  }
-  return {run_guarded(command->handler, decoded, app_), {}};
+  return {std::nullopt,
+          [handler = command->handler, decoded = std::move(decoded), &app = app_] {
+            return run_guarded(handler, decoded, app);
+          },
+          command->order};
 }
 
 Answer Router::call(std::string_view command, const Json* args) const {

@@ -148,9 +148,13 @@ void Bridge::handle(const std::string& message, Reply reply) {
   if (const auto cmd = parsed.find("cmd"); cmd != parsed.end() && cmd->is_string()) {
     auto call = router_.route(cmd->get<std::string>(), args_value);
     if (call.answer) return reply(envelope(call.answer->ok, call.answer->value));
-    workers_.submit([work = std::move(call.work), reply = std::move(reply), &desktop = desktop_] {
-      auto answer = std::make_shared<commands::Answer>(work());
-      desktop.post_to_main([answer, reply] { reply(envelope(answer->ok, answer->value)); });
+    const auto order = call.order == commands::Router::Order::Serial ? WorkerPool::Order::Serial
+                                                                     : WorkerPool::Order::Parallel;
+    workers_.submit(order, [work = std::move(call.work), reply = std::move(reply), &desktop = desktop_] {
+      // The envelope is made here too: the main thread only hands it over.
+      const commands::Answer answer = work();
+      auto text = std::make_shared<std::string>(envelope(answer.ok, answer.value));
+      desktop.post_to_main([text, reply] { reply(*text); });
     });
     return;
   }
