@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/message.h"
+#include "util/utf8.h"
 #include "commands/code.h"
 #include "commands/file.h"
 #include "commands/project.h"
@@ -159,7 +160,7 @@ Router::Call Router::route(std::string_view name, const Json* args) const {
       break;
     }
   }
-  if (!command) return {failure_text("command " + std::string(name) + " not found"), {}};
+  if (!command) return {failure_text("command " + util::shorten_for_message(name) + " not found"), {}};
 
   Arguments decoded;
   for (const ArgSpec& spec : command->args) {

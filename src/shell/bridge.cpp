@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "shell/policy.h"
+#include "util/utf8.h"
 
 namespace quorvel::shell {
 namespace {
@@ -114,7 +115,7 @@ const std::map<std::string, Service, std::less<>>& service_table() {
        [](const ServiceCall& call) {
          const auto url = call.args.required_text("url");
          if (call.args.error()) return call.answer(nullptr);
-         if (!link_allowed(url)) return call.reply(error_reply("the link " + url + " may not be opened"));
+         if (!link_allowed(url)) return call.reply(error_reply("the link " + util::shorten_for_message(url) + " may not be opened"));
          const auto failure = call.desktop.open_link(url);
          call.reply(failure ? error_reply(*failure) : envelope(true, "null"));
        }},
@@ -166,7 +167,7 @@ void Bridge::handle(const std::string& message, Reply reply) {
   const auto name = service->get<std::string>();
   const auto& table = service_table();
   const auto entry = table.find(name);
-  if (entry == table.end()) return reply(error_reply("the shell service " + name + " is not available"));
+  if (entry == table.end()) return reply(error_reply("the shell service " + util::shorten_for_message(name) + " is not available"));
   if (args_value && !args_value->is_object() && !args_value->is_null()) {
     return reply(error_reply("invalid args for " + name + ": args must be an object"));
   }
