@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/errors.h"
+#include "wire/errors.h"
 #include "app/guides_app.h"
 
 namespace quorvel::commands::file {

@@ -6,9 +6,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/errors.h"
+#include "wire/errors.h"
 #include "app/guides_app.h"
-#include "app/message.h"
+#include "wire/message.h"
 
 namespace quorvel::commands::project {
 

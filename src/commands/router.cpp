@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "app/message.h"
+#include "wire/message.h"
 #include "util/utf8.h"
 #include "commands/code.h"
 #include "commands/file.h"

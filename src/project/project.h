@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/errors.h"
-#include "app/message.h"
+#include "wire/errors.h"
+#include "wire/message.h"
 
 namespace quorvel::project {
 

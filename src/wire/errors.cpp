@@ -1,6 +1,6 @@
 // Diagnostic and user-facing texts of AppError.
 
-#include "app/errors.h"
+#include "wire/errors.h"
 
 namespace quorvel::errors {
 

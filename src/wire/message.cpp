@@ -1,6 +1,6 @@
 // JSON forms of the wire records.
 
-#include "app/message.h"
+#include "wire/message.h"
 
 #include <algorithm>
 #include <charconv>
