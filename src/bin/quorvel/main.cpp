@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
 
   quorvel::shell::Config config;
   config.name = "quorvel";
-  config.version = "0.2.10";
+  config.version = QUORVEL_VERSION;
   config.identifier = "dev.quorvel.app";
   config.title = "Quorvel";
   config.width = 1600;
