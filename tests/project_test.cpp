@@ -124,7 +124,7 @@ TEST(Guides, OpenProjectStoresThePathWithASlashAndKeepsAFailedProject) {
   testing::TempDir dir;
   app::GuidesApp app;
   const std::string root = dir.path().string();
-  EXPECT_EQ(std::get<commands::project::CommandErrors>(commands::project::open_project(root, app)),
+  EXPECT_EQ(commands::project::command_error_from(commands::project::open_project(root, app).error()),
             commands::project::CommandErrors::NoProjectFound);
   EXPECT_EQ(app.lock().project()->path, root + "/");
   commands::project::open_project(root + "/", app);
@@ -133,8 +133,8 @@ TEST(Guides, OpenProjectStoresThePathWithASlashAndKeepsAFailedProject) {
   dir.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
   dir.mkdir("docs");
   const auto opened = commands::project::open_project(root + "/", app);
-  ASSERT_EQ(opened.index(), 0u);
-  EXPECT_TRUE(std::get<0>(opened).empty());
+  ASSERT_TRUE(opened.ok());
+  EXPECT_TRUE(opened.value().empty());
 }
 
 TEST(Guides, CreateGuideNamesTheFileAndNeverReplacesOne) {

@@ -53,6 +53,12 @@ Answer failure_text(const std::string& text) {
 
 Answer null_answer() { return {true, "null"}; }
 
+// A result whose failure the page only needs to know as "nothing": null.
+template <typename T>
+Answer value_or_null(const errors::Result<T>& result) {
+  return result.ok() ? success(result.value()) : null_answer();
+}
+
 // An operation that has no value: null when done, else the sentence for the
 // user as a string, so the page can show why.
 Answer done_answer(const errors::Result<errors::Done>& result) {
@@ -79,20 +85,20 @@ const std::vector<Command>& command_table() {
       {"open_project", kSerial, {{"path", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) {
          auto result = project::open_project(a.text(0), app);
-         if (auto* failure = std::get_if<project::CommandErrors>(&result)) {
-           return Answer{false, Json(project::command_error_text(*failure)).dump()};
+         if (!result.ok()) {
+           return Answer{false, Json(project::command_error_text(project::command_error_from(result.error()))).dump()};
          }
-         return success(std::get<0>(result));
+         return success(result.value());
        }},
       {"get_documents", kSerial, {},
-       [](const Arguments&, app::GuidesApp& app) { return optional_answer(project::get_documents(app)); }},
+       [](const Arguments&, app::GuidesApp& app) { return value_or_null(project::get_documents(app)); }},
       {"create_guide", kSerial, {{"name", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) { return done_answer(project::create_guide(a.text(0), app)); }},
       {"get_files", kParallel, {},
        [](const Arguments&, app::GuidesApp& app) {
          // The tree goes straight to text: a large project never exists as nodes.
          message::FileNodeJsonWriter writer;
-         if (auto failure = project::get_files(app, writer)) return failure_text(*failure);
+         if (auto walked = project::get_files(app, writer); !walked.ok()) return failure_text(walked.error().reason());
          return Answer{true, std::move(writer.text())};
        }},
       {"get_file_content", kParallel, {{"path", ArgType::Text}},
