@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/guides_app.h"
-#include "app/message.h"
+#include "wire/message.h"
 #include "commands/router.h"
 #include "test_support.h"
 

@@ -1,21 +1,27 @@
-// Reading project files and saving guides, including the crash-safe save.
+// Reading project files and saving guides: what may be read, where a save may
+// write, and how a save keeps the guide whole, its mode, owner and links.
 
 #include "commands/file.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <csignal>
 
+#include "commands/project.h"
 #include "test_support.h"
+#include "util/files.h"
 
 namespace quorvel {
 namespace {
 
 namespace fs = std::filesystem;
 using commands::file::get_file_content;
-using commands::file::save_file_content;
 
 std::vector<std::string> entries(const fs::path& folder) {
   std::vector<std::string> names;
@@ -23,6 +29,27 @@ std::vector<std::string> entries(const fs::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// A project with the guides folder docs/, opened.
+class GuideFolder : public ::testing::Test {
+ protected:
+  GuideFolder() {
+    dir.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
+    dir.mkdir("docs");
+    app.open_project(dir.path().string());
+  }
+
+  // The save's answer: nothing when saved, else its sentence.
+  std::optional<std::string> save(const fs::path& path, const std::string& content) {
+    auto result = commands::file::save_file_content(path.string(), content, app);
+    if (result.ok()) return std::nullopt;
+    return result.error().reason();
+  }
+  fs::path docs() const { return dir.path() / "docs"; }
+
+  testing::TempDir dir;
+  app::GuidesApp app;
+};
 
 TEST(FileContent, ReadsRelativeAndAbsolutePathsAsTheyAre) {
   testing::TempDir project, elsewhere;
@@ -48,51 +75,186 @@ TEST(FileContent, ReadsRelativeAndAbsolutePathsAsTheyAre) {
   for (const auto& [path, expected] : cases) EXPECT_EQ(get_file_content(path, app), expected) << path;
 }
 
-TEST(FileContent, SaveReplacesTheWholeFileAndKeepsItsMode) {
-  testing::TempDir dir;
-  const auto file = dir.write("guide.md", "old text that is longer");
+TEST(FileContent, OnlyRegularFilesUpToTheLimitAreRead) {
+  testing::TempDir project;
+  ASSERT_EQ(::mkfifo((project.path() / "fifo").c_str(), 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (project.path() / "sock").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink(project.path() / "fifo", project.path() / "link-to-fifo");
+  // Sparse: above the limit without using the disk.
+  fs::resize_file(project.write("huge.txt", ""), util::kMaxReadSize + 1);
+  fs::resize_file(project.write("at-limit.txt", ""), util::kMaxReadSize);
+  app::GuidesApp app;
+  app.open_project(project.path().string());
+
+  // Each of these would block, read without end or exhaust memory if opened
+  // for an ordinary read; each answers nothing at once.
+  for (const std::string path : {"fifo", "link-to-fifo", "sock", "/dev/zero", "/dev/null", "/dev/tty", "huge.txt"}) {
+    EXPECT_EQ(get_file_content(path, app), std::nullopt) << path;
+  }
+  const auto at_limit = get_file_content("at-limit.txt", app);
+  ASSERT_TRUE(at_limit);
+  EXPECT_EQ(at_limit->size(), util::kMaxReadSize);
+  ::close(sock);
+}
+
+TEST_F(GuideFolder, SaveReplacesTheWholeGuideAndKeepsItsModeAndOwner) {
+  const auto file = dir.write("docs/guide.md", "old text that is longer");
   fs::permissions(file, fs::perms(0640));
-  save_file_content(file.string(), "new\r\n");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+  }
+  EXPECT_EQ(save(file, "new\r\n"), std::nullopt);
   EXPECT_EQ(testing::read_text(file), "new\r\n");
-  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0640));
-  save_file_content(file.string(), "");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+  }
+  EXPECT_EQ(save(file, ""), std::nullopt);
   EXPECT_EQ(fs::file_size(file), 0u);
-  save_file_content((dir.path() / "fresh.md").string(), "created");
-  EXPECT_EQ(testing::read_text(dir.path() / "fresh.md"), "created");
-  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"fresh.md", "guide.md"}));
+
+  // A new guide gets the umask's mode, like any file the user creates.
+  const mode_t old_mask = ::umask(027);
+  EXPECT_EQ(save(docs() / "./fresh.md", "created"), std::nullopt);
+  ::umask(old_mask);
+  EXPECT_EQ(testing::read_text(docs() / "fresh.md"), "created");
+  ASSERT_EQ(::stat((docs() / "fresh.md").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(entries(docs()), (std::vector<std::string>{"fresh.md", "guide.md"}));
 }
 
-TEST(FileContent, SaveThroughASymbolicLinkReplacesItsTarget) {
-  testing::TempDir dir;
-  const auto target = dir.write("real/guide.md", "old");
-  fs::create_symlink("real/guide.md", dir.path() / "link.md");
-  save_file_content((dir.path() / "link.md").string(), "new");
-  EXPECT_TRUE(fs::is_symlink(dir.path() / "link.md"));
+TEST_F(GuideFolder, SaveThroughASymbolicLinkReplacesItsTarget) {
+  const auto target = dir.write("docs/real/guide.md", "old");
+  fs::create_symlink("real/guide.md", docs() / "link.md");
+  EXPECT_EQ(save(docs() / "link.md", "new"), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(docs() / "link.md"));
   EXPECT_EQ(testing::read_text(target), "new");
-  EXPECT_EQ(entries(dir.path() / "real"), std::vector<std::string>{"guide.md"});
+  EXPECT_EQ(entries(docs() / "real"), std::vector<std::string>{"guide.md"});
 }
 
-TEST(FileContent, FailedSavesChangeNothing) {
-  testing::TempDir dir;
-  save_file_content((dir.path() / "missing/x.md").string(), "text");
-  EXPECT_FALSE(fs::exists(dir.path() / "missing"));
-  dir.mkdir("folder");
-  save_file_content((dir.path() / "folder").string(), "text");
-  EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
+TEST_F(GuideFolder, GuidesThatCannotBeReplacedAreWrittenInPlace) {
+  // Several hard links: every name shows the new text.
+  const auto linked = dir.write("docs/linked.md", "old linked text");
+  fs::create_hard_link(linked, dir.path() / "other-name.md");
+  // A writable guide in a folder that is not writable.
+  const auto locked = dir.write("docs/locked/guide.md", "old locked text");
+  fs::permissions(locked.parent_path(), fs::perms(0555));
+  struct Case {
+    fs::path file;
+    std::string content;
+  };
+  const Case cases[] = {{linked, "new"}, {locked, "new and longer than before"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(c.file.c_str(), &before), 0);
+    EXPECT_EQ(save(c.file, c.content), std::nullopt);
+    ASSERT_EQ(::stat(c.file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(testing::read_text(c.file), c.content);
+  }
+  EXPECT_EQ(testing::read_text(dir.path() / "other-name.md"), "new");
+  EXPECT_EQ(entries(locked.parent_path()), std::vector<std::string>{"guide.md"});
+  fs::permissions(locked.parent_path(), fs::perms(0755));
+}
+
+TEST_F(GuideFolder, FailedSavesSayWhyAndChangeNothing) {
+  const auto read_only = dir.write("docs/read-only.md", "kept");
+  fs::permissions(read_only, fs::perms(0444));
+  dir.mkdir("docs/folder");
+  struct Case {
+    fs::path path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {read_only, "Could not save docs/read-only.md: Permission denied"},
+      {docs() / "missing/x.md", "Could not save docs/missing/x.md: No such file or directory"},
+      {docs() / "folder", "Could not save docs/folder: Is a directory"},
+      {docs() / "folder/", "Could not save docs/folder/: Is a directory"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(save(c.path, "text"), c.reason) << c.path;
+  EXPECT_EQ(testing::read_text(read_only), "kept");
+  EXPECT_FALSE(fs::exists(docs() / "missing"));
 
   // A write that fails half-way (here: the file size limit) keeps the old guide.
-  const auto file = dir.write("guide.md", "precious");
+  const auto file = dir.write("docs/guide.md", "precious");
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);
   rlimit small = old;
   small.rlim_cur = 4096;
   setrlimit(RLIMIT_FSIZE, &small);
-  save_file_content(file.string(), std::string(100000, 'x'));
+  const auto failed = save(file, std::string(100000, 'x'));
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(failed, "Could not save docs/guide.md: File too large");
   EXPECT_EQ(testing::read_text(file), "precious");
-  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"folder", "guide.md"}));
+  EXPECT_EQ(entries(docs()), (std::vector<std::string>{"folder", "guide.md", "read-only.md"}));
+}
+
+TEST_F(GuideFolder, SavesOnlyInsideTheGuidesFolder) {
+  testing::TempDir outside;
+  fs::create_directory_symlink(outside.path(), docs() / "escape");
+  const auto config = dir.path() / "quorvel.json";
+  const std::string before = testing::read_text(config);
+  const std::string refused = ": it is outside the project's guides folder";
+  const std::pair<fs::path, std::string> cases[] = {
+      {config, "Could not save quorvel.json" + refused},
+      {docs() / "../src.md", "Could not save docs/../src.md" + refused},
+      {docs() / "escape/x.md", "Could not save docs/escape/x.md" + refused},
+      {outside.path() / "x.md", "Could not save " + (outside.path() / "x.md").string() + refused},
+      {"src.md", "Could not save src.md" + refused},
+  };
+  for (const auto& [path, reason] : cases) EXPECT_EQ(save(path, "text"), reason) << path;
+  EXPECT_EQ(testing::read_text(config), before);
+  EXPECT_TRUE(fs::is_empty(outside.path()));
+  EXPECT_FALSE(fs::exists(dir.path() / "src.md"));
+
+  app::GuidesApp no_project;
+  EXPECT_EQ(commands::file::save_file_content((docs() / "a.md").string(), "x", no_project).error().reason(),
+            "Could not save " + (docs() / "a.md").string() + ": no project is open");
+}
+
+TEST_F(GuideFolder, LongNamesAndMessagesStayWithinLimits) {
+  // The longest name a folder holds: the temporary file's name does not grow with it.
+  const std::string longest(251, 'g');
+  ASSERT_TRUE(commands::project::create_guide(longest, app).ok());
+  EXPECT_EQ(save(docs() / (longest + ".md"), "saved"), std::nullopt);
+  EXPECT_EQ(testing::read_text(docs() / (longest + ".md")), "saved");
+  EXPECT_EQ(entries(docs()), std::vector<std::string>{longest + ".md"});
+
+  // A huge path is quoted shortened.
+  const auto answer = save(docs() / std::string(100000, 'x'), "text");
+  ASSERT_TRUE(answer);
+  EXPECT_LT(answer->size(), 400u);
+  EXPECT_TRUE(answer->ends_with(": File name too long")) << *answer;
+}
+
+TEST_F(GuideFolder, OpeningAProjectSweepsLeftoversOfInterruptedSaves) {
+  dir.write("docs/.quorvel-save-0123456789abcdef", "left by a crash");
+  dir.write("docs/sub/.quorvel-save-fedcba9876543210", "left by a crash");
+  dir.write("docs/.guide.md.tmp-1234567", "left by an earlier version");
+  dir.write("docs/.quorvel-save-notours", "a user's file");
+  dir.write("docs/guide.md", "text");
+  // A save under way holds a lock on its file: that one stays.
+  const auto busy = dir.write("docs/.quorvel-save-00000000000000ff", "being written");
+  const int held = ::open(busy.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  commands::project::open_project(dir.path().string(), app);
+  EXPECT_EQ(entries(docs()),
+            (std::vector<std::string>{".quorvel-save-00000000000000ff", ".quorvel-save-notours", "guide.md", "sub"}));
+  EXPECT_TRUE(fs::is_empty(docs() / "sub"));
+  ::close(held);
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ class FileTreeTest : public ::testing::Test {
     dir.write("quorvel.json", R"({"directory": "docs", "exclude": )" + exclude + "}");
   }
 
-  std::variant<FileNode, std::string> files() {
+  errors::Result<FileNode> files() {
     app.open_project(dir.path().string());
     return commands::project::get_files(app);
   }
@@ -135,7 +135,7 @@ TEST_F(FileTreeTest, LeavesOutHiddenEntriesAndNodeModules) {
   dir.write(".git/HEAD", "");
   dir.write("README.md", "");
   const auto result = files();
-  const FileNode& root = std::get<FileNode>(result);
+  const FileNode& root = result.value();
   EXPECT_EQ(root.name, dir.path().filename().string());
   EXPECT_EQ(root.path, root.name);
   EXPECT_EQ(child_names(root), (std::vector<std::string>{"README.md", "quorvel.json", "src"}));
@@ -156,7 +156,7 @@ TEST_F(FileTreeTest, AnswerTextIsTheTreesJson) {
   const nlohmann::json none = nlohmann::json::object();
   const auto answer = router.call("get_files", &none);
   ASSERT_TRUE(answer.ok);
-  EXPECT_EQ(answer.value, message::file_tree_to_json_text(std::get<FileNode>(tree)));
+  EXPECT_EQ(answer.value, message::file_tree_to_json_text(tree.value()));
 }
 
 TEST_F(FileTreeTest, ConfiguredPatternsMatchTheFullPath) {
@@ -179,19 +179,19 @@ TEST_F(FileTreeTest, ConfiguredPatternsMatchTheFullPath) {
     SCOPED_TRACE(exclude);
     write_config(exclude);
     const auto result = files();
-    ASSERT_EQ(result.index(), 0u) << std::get<std::string>(result);
-    check(std::get<FileNode>(result));
-    EXPECT_TRUE(child(std::get<FileNode>(result), "empty")->children.empty());
+    ASSERT_TRUE(result.ok()) << result.error().reason();
+    check(result.value());
+    EXPECT_TRUE(child(result.value(), "empty")->children.empty());
   }
 }
 
 TEST_F(FileTreeTest, InvalidPatternFailsAndReleasesTheProject) {
   write_config(R"(["[a"])");
   const auto result = files();
-  ASSERT_EQ(result.index(), 1u);
-  EXPECT_NE(std::get<std::string>(result).find("[a"), std::string::npos);
+  ASSERT_FALSE(result.ok());
+  EXPECT_NE(result.error().reason().find("[a"), std::string::npos);
   write_config("[]");
-  EXPECT_EQ(commands::project::get_files(app).index(), 0u);
+  EXPECT_TRUE(commands::project::get_files(app).ok());
 }
 
 TEST_F(FileTreeTest, ProjectInsideAHiddenFolderIsStillListed) {
@@ -202,7 +202,7 @@ TEST_F(FileTreeTest, ProjectInsideAHiddenFolderIsStillListed) {
   outer.write(".work/app/src/.cache/x", "");
   app.open_project(project.string());
   const auto result = commands::project::get_files(app);
-  const FileNode& root = std::get<FileNode>(result);
+  const FileNode& root = result.value();
   EXPECT_EQ(root.name, "app");
   EXPECT_EQ(child_names(*child(root, "src")), std::vector<std::string>{"a.ts"});
 }
@@ -213,7 +213,7 @@ TEST_F(FileTreeTest, SymbolicLinksAreFollowedButCyclesEnd) {
   std::filesystem::create_directory_symlink(dir.path(), dir.path() / "real/loop");
   std::filesystem::create_symlink(dir.path() / "nowhere", dir.path() / "dangling");
   const auto result = files();
-  const FileNode& root = std::get<FileNode>(result);
+  const FileNode& root = result.value();
   const FileNode* linked = child(root, "linked");
   ASSERT_TRUE(linked);
   EXPECT_EQ(child(*linked, "x.ts")->path, "linked/x.ts");
@@ -227,24 +227,23 @@ TEST_F(FileTreeTest, DeepNestingDoesNotRecurse) {
   for (int i = 0; i < 1000; ++i) deep += "d/";
   dir.write(deep + "leaf.txt", "");
   const auto result = files();
-  const FileNode* node = &std::get<FileNode>(result);
+  const FileNode* node = &result.value();
   for (int i = 0; i < 1000; ++i) node = child(*node, "d");
   ASSERT_TRUE(node);
   EXPECT_EQ(node->children.at(0).name, "leaf.txt");
-  const std::string text = message::file_tree_to_json_text(std::get<FileNode>(result));
+  const std::string text = message::file_tree_to_json_text(result.value());
   EXPECT_NE(text.find("leaf.txt"), std::string::npos);
 }
 
 TEST_F(FileTreeTest, FailuresOfTheWalk) {
-  const auto no_project = commands::project::get_files(app);
-  EXPECT_EQ(no_project.index(), 1u);
+  EXPECT_EQ(commands::project::get_files(app).error().reason(), "no project is open");
   app.open_project("/");
-  EXPECT_EQ(commands::project::get_files(app).index(), 1u);
+  EXPECT_EQ(commands::project::get_files(app).error().reason(), "the project folder // has no name");
   std::filesystem::remove(dir.path() / "quorvel.json");
-  EXPECT_EQ(files().index(), 1u);
+  EXPECT_EQ(files().error().reason(), "cannot read the project configuration: ProjectNotFoundInDirectory");
   write_config("[]");
   dir.write("bad\xff" "name", "");
-  EXPECT_EQ(files().index(), 1u);
+  EXPECT_FALSE(files().ok());
 }
 
 }  // namespace

@@ -11,10 +11,8 @@
 namespace quorvel {
 namespace {
 
-std::vector<std::string> run_headless(const std::string& input, const testing::TempDir& home) {
-  const auto in = home.write("requests.txt", input);
-  const std::string command = "HOME=" + home.path().string() + " XDG_CONFIG_HOME= " QUORVEL_HEADLESS_PATH " < " +
-                              in.string() + "; echo exit=$?";
+// The lines a shell command prints.
+std::vector<std::string> output_lines(const std::string& command) {
   FILE* pipe = ::popen(command.c_str(), "r");
   std::vector<std::string> lines;
   char buffer[65536];
@@ -29,6 +27,12 @@ std::vector<std::string> run_headless(const std::string& input, const testing::T
   }
   ::pclose(pipe);
   return lines;
+}
+
+std::vector<std::string> run_headless(const std::string& input, const testing::TempDir& home) {
+  const auto in = home.write("requests.txt", input);
+  return output_lines("HOME=" + home.path().string() + " XDG_CONFIG_HOME= " QUORVEL_HEADLESS_PATH " < " + in.string() +
+                      "; echo exit=$?");
 }
 
 TEST(Headless, AnswersEveryLineInOrder) {
@@ -58,6 +62,43 @@ TEST(Headless, AnswersEveryLineInOrder) {
   EXPECT_EQ(lines[8], "exit=0");
   // First start made the settings file.
   EXPECT_TRUE(std::filesystem::exists(home.path() / ".config/quorvels/default-config.toml"));
+}
+
+// Requests of 100 MB: the answers quote a few hundred bytes of them, and with
+// memory too short to hold a request the runner says so and goes on.
+TEST(Headless, HugeRequestsGetShortAnswers) {
+  testing::TempDir home;
+  const std::string huge = "head -c 100000000 /dev/zero | tr '\\0' x";
+  struct Case {
+    const char* name;
+    std::string requests;   // shell commands printing the request lines
+    const char* memory_kb;  // a limit on the runner's address space, or empty
+    const char* first_answer;
+  };
+  const Case cases[] = {
+      {"unterminated string", "printf '{\"cmd\": \"'; " + huge + "; echo", "",
+       R"({"err":"request is not valid JSON: [json.exception.parse_error.101] parse error)"},
+      {"command name", "printf '{\"cmd\": \"'; " + huge + "; echo '\"}'", "", R"({"err":"command xxxxxxxx)"},
+      {"argument value", "printf '{\"cmd\": \"open_project\", \"args\": {\"path\": 1, \"x\": \"'; " + huge + "; echo '\"}}'",
+       "", R"({"err":"invalid args `path` for command `open_project`: invalid type: integer `1`)"},
+      {"out of memory", "printf '{\"cmd\": \"'; " + huge + "; echo", "250000",
+       R"({"err":"the request is too large to )"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer reserves more address space than any such limit.
+    if (*c.memory_kb) continue;
+#endif
+    const std::string limit = *c.memory_kb ? std::string("ulimit -v ") + c.memory_kb + "; " : "";
+    const auto lines = output_lines("{ " + c.requests + "; echo '{\"cmd\": \"nope\"}'; } | (" + limit + "HOME=" +
+                                    home.path().string() + " XDG_CONFIG_HOME= " QUORVEL_HEADLESS_PATH "; echo exit=$?)");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[0].starts_with(c.first_answer)) << lines[0].substr(0, 300);
+    EXPECT_LT(lines[0].size(), 1000u);
+    EXPECT_EQ(lines[1], R"({"err":"command nope not found"})");
+    EXPECT_EQ(lines[2], "exit=0");
+  }
 }
 
 }  // namespace

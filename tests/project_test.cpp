@@ -124,7 +124,7 @@ TEST(Guides, OpenProjectStoresThePathWithASlashAndKeepsAFailedProject) {
   testing::TempDir dir;
   app::GuidesApp app;
   const std::string root = dir.path().string();
-  EXPECT_EQ(std::get<commands::project::CommandErrors>(commands::project::open_project(root, app)),
+  EXPECT_EQ(commands::project::command_error_from(commands::project::open_project(root, app).error()),
             commands::project::CommandErrors::NoProjectFound);
   EXPECT_EQ(app.lock().project()->path, root + "/");
   commands::project::open_project(root + "/", app);
@@ -133,8 +133,8 @@ TEST(Guides, OpenProjectStoresThePathWithASlashAndKeepsAFailedProject) {
   dir.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
   dir.mkdir("docs");
   const auto opened = commands::project::open_project(root + "/", app);
-  ASSERT_EQ(opened.index(), 0u);
-  EXPECT_TRUE(std::get<0>(opened).empty());
+  ASSERT_TRUE(opened.ok());
+  EXPECT_TRUE(opened.value().empty());
 }
 
 TEST(Guides, CreateGuideNamesTheFileAndNeverReplacesOne) {
@@ -142,30 +142,67 @@ TEST(Guides, CreateGuideNamesTheFileAndNeverReplacesOne) {
   dir.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
   dir.mkdir("docs/a");
   app::GuidesApp app;
-  commands::project::create_guide("Intro", app);  // no project yet: nothing happens
+  auto create = [&](const std::string& name) -> std::optional<std::string> {
+    auto result = commands::project::create_guide(name, app);
+    if (result.ok()) return std::nullopt;
+    return result.error().reason();
+  };
+  EXPECT_EQ(create("Intro"), "Could not create Intro.md: no project is open");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "docs/Intro.md"));
 
   commands::project::open_project(dir.path().string(), app);
-  commands::project::create_guide("Intro", app);
-  commands::project::create_guide("a/b", app);
-  commands::project::create_guide("missing/c", app);
-  commands::project::create_guide("", app);
-  commands::project::create_guide(std::string("nul\0byte", 8), app);
+  EXPECT_EQ(create("Intro"), std::nullopt);
+  EXPECT_EQ(create("a/b"), std::nullopt);
+  EXPECT_EQ(create("./c"), std::nullopt);
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "docs/Intro.md"), 0u);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "docs/a/b.md"));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "docs/missing"));
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "docs/.md"));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "docs/nul.md"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "docs/c.md"));
 
   dir.write("docs/Kept.md", "my writing");
-  commands::project::create_guide("Kept", app);
+  EXPECT_EQ(create("Kept"), "Could not create Kept.md: a file of that name already exists");
   EXPECT_EQ(testing::read_text(dir.path() / "docs/Kept.md"), "my writing");
 
   // The configuration is read afresh: a new directory takes effect at once.
   dir.write("quorvel.json", R"({"directory": "other", "exclude": []})");
   dir.mkdir("other");
-  commands::project::create_guide("Next", app);
+  EXPECT_EQ(create("Next"), std::nullopt);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "other/Next.md"));
+}
+
+TEST(Guides, NamesThatLeaveTheGuidesFolderAreRefused) {
+  testing::TempDir dir, outside;
+  dir.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
+  dir.mkdir("docs/a");
+  dir.mkdir("outside");
+  std::filesystem::create_directory_symlink(outside.path(), dir.path() / "docs/escape");
+  std::filesystem::create_directory_symlink("../outside", dir.path() / "docs/up");
+  app::GuidesApp app;
+  commands::project::open_project(dir.path().string(), app);
+  const std::string absolute = (outside.path() / "x").string();
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "Could not create a guide: a guide needs a name"},
+      {std::string("nul\0byte", 8), std::string("Could not create nul\0byte.md: a guide name cannot hold a NUL character", 70)},
+      {absolute, "Could not create " + absolute + ".md: a guide name cannot start with \"/\""},
+      {"../../outside/escaped", "Could not create ../../outside/escaped.md: a guide name cannot hold a \"..\" component"},
+      {"a/../../x", "Could not create a/../../x.md: a guide name cannot hold a \"..\" component"},
+      {"..", "Could not create ...md: a guide name cannot hold a \"..\" component"},
+      {"escape/x", "Could not create escape/x.md: the folder lies outside the guides folder"},
+      {"up/x", "Could not create up/x.md: the folder lies outside the guides folder"},
+      {"missing/c", "Could not create missing/c.md: there is no folder missing"},
+  };
+  for (const auto& [name, reason] : cases) {
+    const auto result = commands::project::create_guide(name, app);
+    ASSERT_FALSE(result.ok()) << name;
+    EXPECT_EQ(result.error().reason(), reason);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "outside"));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "docs")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "escape", "up"}));
 }
 
 }  // namespace

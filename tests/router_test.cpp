@@ -60,18 +60,31 @@ TEST_F(RouterTest, CallsWithoutArgumentObject) {
 
 TEST_F(RouterTest, ProjectCommandsWithoutProjectAnswerTheirEmptyResult) {
   EXPECT_EQ(call("get_documents", json::object()), (Answer{true, "null"}));
-  EXPECT_EQ(call("create_guide", json::object({{"name", "Intro"}})), (Answer{true, "null"}));
+  EXPECT_EQ(call("create_guide", json::object({{"name", "Intro"}})),
+            (Answer{true, R"("Could not create Intro.md: no project is open")"}));
+  EXPECT_EQ(call("save_file_content", json::object({{"path", "/nowhere/x.md"}, {"content", ""}})),
+            (Answer{true, R"("Could not save /nowhere/x.md: no project is open")"}));
   EXPECT_EQ(call("get_file_content", json::object({{"path", "/etc/hostname"}})), (Answer{true, "null"}));
   EXPECT_FALSE(call("get_files", json::object()).ok);
 }
 
-TEST_F(RouterTest, GetFilesIsDeferredToAWorker) {
+TEST_F(RouterTest, RoutingRunsNothingAndOnlyWritesAreSerial) {
   const json none = json::object();
   auto routed = router.route("get_files", &none);
   EXPECT_FALSE(routed.answer.has_value());
   ASSERT_TRUE(routed.work);
+  EXPECT_EQ(routed.order, commands::Router::Order::Parallel);
   EXPECT_FALSE(routed.work().ok);  // no project open yet
-  EXPECT_TRUE(router.route("get_documents", &none).answer.has_value());
+  EXPECT_TRUE(router.route("nope", &none).answer.has_value());
+
+  const json args = {{"path", "a"}, {"content", ""}, {"name", "n"}, {"filePath", "a.js"}, {"row", 0u},
+                     {"column", 0u}, {"id", "x"}, {"version", "0.1"}};
+  for (const char* serial : {"open_project", "get_documents", "create_guide", "save_file_content"}) {
+    EXPECT_EQ(router.route(serial, &args).order, commands::Router::Order::Serial) << serial;
+  }
+  for (const char* parallel : {"get_file_content", "symbols_for_file", "find_symbol_in_position", "symbol_details_from_id"}) {
+    EXPECT_EQ(router.route(parallel, &args).order, commands::Router::Order::Parallel) << parallel;
+  }
 }
 
 TEST_F(RouterTest, AnswersKeepKeyOrderAndExtraMembersAreIgnored) {
@@ -109,13 +122,11 @@ TEST_F(RouterTest, HostileInputsGetOrdinaryAnswers) {
   for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
   dir.write("quorvel.json", noise);
   dir.write("binary.bin", noise);
-  dir.write("large.txt", std::string(300u << 20, 'a'));
+  std::filesystem::resize_file(dir.write("large.txt", ""), 300u << 20);  // sparse, above the read limit
 
   EXPECT_EQ(call("open_project", json::object({{"path", dir.path().string()}})), (Answer{false, R"("InternalError")"}));
   EXPECT_EQ(call("get_file_content", json::object({{"path", "binary.bin"}})), (Answer{true, "null"}));
-  const Answer large = call("get_file_content", json::object({{"path", "large.txt"}}));
-  EXPECT_TRUE(large.ok);
-  EXPECT_EQ(large.value.size(), (300u << 20) + 2);
+  EXPECT_EQ(call("get_file_content", json::object({{"path", "large.txt"}})), (Answer{true, "null"}));
   EXPECT_EQ(call("open_project", json::object({{"path", std::string(10u << 20, 'x')}})),
             (Answer{false, R"("NoProjectFound")"}));
   EXPECT_EQ(call("get_file_content", json::object({{"path", std::string(10u << 20, '/')}})), (Answer{true, "null"}));

@@ -10,6 +10,7 @@
 
 #include "fake_desktop.h"
 #include "shell/bridge.h"
+#include "test_support.h"
 
 namespace quorvel::shell {
 namespace {
@@ -19,15 +20,16 @@ using Json = nlohmann::json;
 
 class BridgeTest : public ::testing::Test {
  protected:
-  // The reply to `message`, which must come before handle() returns.
+  // The reply to `message`: at once, or (for a command) from the main loop.
   Json reply_to(const std::string& message) {
-    std::optional<std::string> reply;
-    bridge.handle(message, [&](const std::string& envelope) {
-      EXPECT_FALSE(reply) << "second reply to " << message;
-      reply = envelope;
+    auto reply = std::make_shared<std::optional<std::string>>();
+    bridge.handle(message, [reply, message](const std::string& envelope) {
+      EXPECT_FALSE(*reply) << "second reply to " << message;
+      *reply = envelope;
     });
-    EXPECT_TRUE(reply) << "no reply to " << message;
-    return reply ? Json::parse(*reply) : Json();
+    if (!*reply) desktop.run_main_tasks();
+    EXPECT_TRUE(*reply) << "no reply to " << message;
+    return *reply ? Json::parse(**reply) : Json();
   }
 
   app::GuidesApp app;
@@ -48,10 +50,39 @@ TEST_F(BridgeTest, RefusesMessagesOfTheWrongShapeAndUnknownServices) {
 
 TEST_F(BridgeTest, RoutesCommandsAndAnswersTheRoutersValues) {
   EXPECT_EQ(reply_to(R"({"cmd": "get_documents"})"), Json::parse(R"({"ok": null})"));
-  EXPECT_EQ(reply_to(R"({"cmd": "create_guide", "args": {"name": "x"}})"), Json::parse(R"({"ok": null})"));
+  EXPECT_EQ(reply_to(R"({"cmd": "create_guide", "args": {"name": "x"}})"),
+            Json::parse(R"({"ok": "Could not create x.md: no project is open"})"));
   EXPECT_EQ(reply_to(R"({"cmd": "Open_Project", "args": {}})"), Json::parse(R"({"err": "command Open_Project not found"})"));
   EXPECT_EQ(reply_to(R"({"cmd": "open_project", "args": {"path": "/nowhere/at/all"}})"),
             Json::parse(R"({"err": "NoProjectFound"})"));
+}
+
+TEST_F(BridgeTest, CommandsRunOffTheMainThreadAndSavesLandInCallOrder) {
+  testing::TempDir dir;
+  dir.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
+  dir.mkdir("docs");
+  const std::string guide = (dir.path() / "docs/a.md").string();
+  const Json open = {{"cmd", "open_project"}, {"args", {{"path", dir.path().string()}}}};
+  std::vector<std::string> replies;
+  auto record = [&](const std::string& envelope) { replies.push_back(envelope); };
+  // Nothing is answered on the calling thread: every command waits for the main loop.
+  bridge.handle(open.dump(), record);
+  for (int i = 0; i < 20; ++i) {
+    const Json save = {{"cmd", "save_file_content"}, {"args", {{"path", guide}, {"content", "version " + std::to_string(i)}}}};
+    bridge.handle(save.dump(), record);
+  }
+  const Json read = {{"cmd", "get_file_content"}, {"args", {{"path", guide}}}};
+  bridge.handle(read.dump(), record);
+  EXPECT_TRUE(replies.empty());
+  while (replies.size() < 22) {
+    const auto before = replies.size();
+    desktop.run_main_tasks();
+    ASSERT_GT(replies.size(), before) << "no reply came";
+  }
+  for (std::size_t i = 1; i <= 20; ++i) EXPECT_EQ(replies[i], R"({"ok":null})");
+  // The read was called after the saves, so it sees the last one.
+  EXPECT_EQ(replies[21], R"({"ok":"version 19"})");
+  EXPECT_EQ(testing::read_text(guide), "version 19");
 }
 
 TEST_F(BridgeTest, AnswersWorkerCommandsFromTheMainLoop) {

@@ -161,6 +161,17 @@ TEST_F(UpdateFlowTest, UnverifiableArchivesInstallNothingAndSaySo) {
        UpdateOutcome::NotVerified, "could not be verified"},
       {"signature of a prefix", new_build, key.sign(new_build.substr(0, 1000), true), UpdateOutcome::NotVerified,
        "could not be verified"},
+      // A validly signed build of another release or platform, offered as 0.3.0.
+      {"signed for an older version", new_build, key.sign(new_build, true, testing::release_comment("0.2.9")),
+       UpdateOutcome::NotVerified, "could not be verified"},
+      {"signed for a version it only begins", new_build, key.sign(new_build, true, testing::release_comment("0.3.0.1")),
+       UpdateOutcome::NotVerified, "could not be verified"},
+      {"signed for another platform", new_build, key.sign(new_build, true, "quorvel 0.3.0 windows-i686"),
+       UpdateOutcome::NotVerified, "could not be verified"},
+      {"signed for another program", new_build, key.sign(new_build, true, "other 0.3.0 " + platform_key_current()),
+       UpdateOutcome::NotVerified, "could not be verified"},
+      {"signed without a release comment", new_build, key.sign(new_build, true, "timestamp:1 file:quorvel"),
+       UpdateOutcome::NotVerified, "could not be verified"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,7 +260,7 @@ TEST_F(UpdateFlowTest, FailedChecksAndNoNewerVersionAreSilent) {
 }
 
 TEST_F(UpdateFlowTest, PreReleaseOfANewerVersionIsOffered) {
-  serve_archive(new_build, key.sign(new_build, true), "0.3.0-beta.1");
+  serve_archive(new_build, key.sign(new_build, true, testing::release_comment("0.3.0-beta.1")), "0.3.0-beta.1");
   ui.answer_offer = false;
   EXPECT_EQ(check_for_update(settings, ui), UpdateOutcome::Declined);
   ASSERT_EQ(ui.asked.size(), 1u);

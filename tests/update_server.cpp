@@ -3,6 +3,8 @@
 
 #include "update_server.h"
 
+#include "updater/release.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -14,6 +16,10 @@
 #include <stdexcept>
 
 namespace quorvel::testing {
+
+std::string release_comment(std::string_view version) {
+  return "quorvel " + std::string(version) + " " + updater::platform_key_current();
+}
 
 std::string base64_encode(std::string_view data) {
   std::string out(sodium_base64_encoded_len(data.size(), sodium_base64_VARIANT_ORIGINAL), '\0');

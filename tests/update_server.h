@@ -15,6 +15,10 @@
 
 namespace quorvel::testing {
 
+// The trusted comment that signs an archive of `version` for this platform:
+// "quorvel VERSION PLATFORM".
+std::string release_comment(std::string_view version);
+
 // An Ed25519 key pair with a random minisign key id.
 struct SigningKey {
   std::array<std::uint8_t, 8> key_id{};
@@ -27,7 +31,8 @@ struct SigningKey {
   std::string public_key_base64() const;
   // A four-line minisign signature file for `data`: "ED" (BLAKE2b-512 hash)
   // when `prehashed`, else "Ed". `key_id` defaults to this key's id.
-  std::string sign(std::string_view data, bool prehashed, std::string_view trusted_comment = "timestamp:1 file:quorvel",
+  // The trusted comment defaults to the one a release of 0.3.0 for this platform carries.
+  std::string sign(std::string_view data, bool prehashed, std::string_view trusted_comment = release_comment("0.3.0"),
                    const std::array<std::uint8_t, 8>* key_id_override = nullptr) const;
 };
 

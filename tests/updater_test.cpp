@@ -87,7 +87,7 @@ TEST_F(MinisignTest, PublicKeyBase64IsThe152CharacterForm) {
 TEST_F(MinisignTest, VerifiesBothAlgorithmsAndRejectsChanges) {
   for (const bool prehashed : {false, true}) {
     SCOPED_TRACE(prehashed ? "ED" : "Ed");
-    const std::string signature = signer.sign(data, prehashed);
+    const std::string signature = signer.sign(data, prehashed, "timestamp:1 file:quorvel");
     EXPECT_EQ(check(signature, data), SignatureCheck::Valid);
     EXPECT_EQ(check(signature, data + "x"), SignatureCheck::BadSignature);
     EXPECT_EQ(check(signature, data.substr(0, data.size() - 1)), SignatureCheck::BadSignature);

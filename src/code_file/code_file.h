@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/message.h"
 #include "parser/node_string.h"
+#include "wire/message.h"
 #include "parser/parser_v1.h"
 
 namespace quorvel::code_file {

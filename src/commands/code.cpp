@@ -11,9 +11,11 @@
 namespace quorvel::commands::code {
 namespace {
 
-// The full path of `file_path` in the locked project, or nothing when no
-// project is open or the joined path is not UTF-8.
-std::optional<std::string> full_path(app::GuidesApp::Lock& held, const std::string& file_path) {
+// The full path of `file_path` in the current project, or nothing when no
+// project is open or the joined path is not UTF-8. The project is locked only
+// for the join: the parse that follows holds no lock.
+std::optional<std::string> full_path(app::GuidesApp& app, const std::string& file_path) {
+  auto held = app.lock();
   if (!held.project()) return std::nullopt;
   std::string full = util::join_path(held.project()->path, file_path);
   if (!util::is_valid_utf8(full)) return std::nullopt;
@@ -24,8 +26,7 @@ std::optional<std::string> full_path(app::GuidesApp::Lock& held, const std::stri
 
 std::optional<message::CodeRanges> symbols_for_file(const std::string& file_path, app::GuidesApp& app,
                                                     const std::string& version) {
-  auto held = app.lock();
-  const auto path = full_path(held, file_path);
+  const auto path = full_path(app, file_path);
   if (!path) return std::nullopt;
   auto ranges = code_file::CodeFile::symbol_ranges(*path, version);
   if (!ranges) return std::nullopt;
@@ -35,8 +36,7 @@ std::optional<message::CodeRanges> symbols_for_file(const std::string& file_path
 std::optional<message::CodeSymbol> find_symbol_in_position(const std::string& file_path, std::uint64_t row,
                                                            std::uint64_t column, app::GuidesApp& app,
                                                            const std::string& version) {
-  auto held = app.lock();
-  const auto path = full_path(held, file_path);
+  const auto path = full_path(app, file_path);
   if (!path) return std::nullopt;
   const auto file = code_file::CodeFile::with_parser_version(*path, version);
   if (!file) return std::nullopt;
@@ -45,8 +45,7 @@ std::optional<message::CodeSymbol> find_symbol_in_position(const std::string& fi
 
 std::optional<message::CodeRange> symbol_details_from_id(const std::string& file_path, const std::string& id,
                                                          const std::string& version, app::GuidesApp& app) {
-  auto held = app.lock();
-  const auto path = full_path(held, file_path);
+  const auto path = full_path(app, file_path);
   if (!path) return std::nullopt;
   const auto file = code_file::CodeFile::with_parser_version(*path, version);
   if (!file) return std::nullopt;

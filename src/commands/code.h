@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/guides_app.h"
-#include "app/message.h"
+#include "wire/message.h"
 
 namespace quorvel::commands::code {
 

@@ -2,23 +2,79 @@
 
 #include "commands/file.h"
 
+#include <cstdlib>
+#include <memory>
+
 #include "util/files.h"
 #include "util/path.h"
 #include "util/utf8.h"
 
 namespace quorvel::commands::file {
+namespace {
+
+using errors::AppError;
+
+// `path` as the user knows it: relative to the project folder when inside it,
+// without "./" components, shortened for a message.
+std::string display_name(std::string path, const std::string& project_path) {
+  if (!project_path.empty() && path.starts_with(project_path)) path.erase(0, project_path.size());
+  for (auto dot = path.find("/./"); dot != std::string::npos; dot = path.find("/./")) path.erase(dot, 2);
+  while (path.starts_with("./")) path.erase(0, 2);
+  return util::shorten_for_message(path);
+}
+
+std::unique_ptr<char, void (*)(void*)> real_path(const std::string& path) {
+  return {path.find('\0') == std::string::npos ? ::realpath(path.c_str(), nullptr) : nullptr, std::free};
+}
+
+// Where a save of `path` may write: the path with its folder's symbolic links
+// resolved, when that folder lies in the project's guides folder.
+errors::Result<std::string> guide_target(const std::string& path, const project::Project& project) {
+  auto guides = project.get_real_docs_directory();
+  if (!guides.ok()) return guides.error();
+  const std::string full = util::join_path(project.path, path);
+  const auto slash = full.rfind('/');
+  const std::string name = full.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return AppError::io_error(std::make_error_code(std::errc::is_a_directory));
+  const auto folder = real_path(full.substr(0, slash + 1));
+  if (!folder) return AppError::io_error({errno, std::generic_category()});
+  if (!util::is_inside_folder(folder.get(), guides.value())) {
+    return AppError::refused(AppError::Kind::OutsideGuidesFolder, "it is outside the project's guides folder");
+  }
+  return util::join_path(folder.get(), name);
+}
+
+}  // namespace
 
 std::optional<std::string> get_file_content(const std::string& path, app::GuidesApp& app) {
-  auto held = app.lock();
-  if (!held.project()) return std::nullopt;
-  const std::string full = util::join_path(held.project()->path, path);
+  std::string full;
+  {
+    auto held = app.lock();
+    if (!held.project()) return std::nullopt;
+    full = util::join_path(held.project()->path, path);
+  }
   std::string text;
   if (util::read_file(full, text) || !util::is_valid_utf8(text)) return std::nullopt;
   return text;
 }
 
-void save_file_content(const std::string& path, const std::string& content) {
-  util::write_file_atomic(path, content);
+errors::Result<errors::Done> save_file_content(const std::string& path, const std::string& content,
+                                               app::GuidesApp& app) {
+  std::optional<project::Project> project;
+  {
+    auto held = app.lock();
+    project = held.project();
+  }
+  auto fail = [&](AppError error) {
+    error.message = "Could not save " + display_name(path, project ? project->path : std::string()) + ": " +
+                    error.reason();
+    return error;
+  };
+  if (!project) return fail(AppError::refused(AppError::Kind::NoProject, "no project is open"));
+  auto target = guide_target(path, *project);
+  if (!target.ok()) return fail(target.error());
+  if (auto error = util::save_file(target.value(), content)) return fail(AppError::io_error(error));
+  return errors::Done{};
 }
 
 }  // namespace quorvel::commands::file

@@ -4,15 +4,20 @@
 #include <optional>
 #include <string>
 
+#include "wire/errors.h"
 #include "app/guides_app.h"
 
 namespace quorvel::commands::file {
 
-// The text of the file at `path` (relative to the project or absolute), or
-// nothing when there is no project, no such file, a folder, or not UTF-8.
+// The text of the regular file at `path` (relative to the project or
+// absolute), or nothing when there is no project, no such file, a folder, a
+// FIFO, device or socket, a file above util::kMaxReadSize, or not UTF-8.
 std::optional<std::string> get_file_content(const std::string& path, app::GuidesApp& app);
 
-// Replaces the file at `path` with `content`, atomically; failures are dropped.
-void save_file_content(const std::string& path, const std::string& content);
+// Saves `content` to the file at `path`, which must lie in the current
+// project's guides folder (util::save_file). A failure carries the sentence
+// "Could not save NAME: REASON", NAME relative to the project folder.
+errors::Result<errors::Done> save_file_content(const std::string& path, const std::string& content,
+                                               app::GuidesApp& app);
 
 }  // namespace quorvel::commands::file

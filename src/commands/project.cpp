@@ -3,7 +3,9 @@
 #include "commands/project.h"
 
 #include "file_tree/file_tree.h"
+#include "util/files.h"
 #include "util/path.h"
+#include "util/utf8.h"
 
 namespace quorvel::commands::project {
 
@@ -24,46 +26,69 @@ CommandErrors command_error_from(const errors::AppError& error) {
   }
 }
 
-std::variant<std::vector<message::Document>, CommandErrors> open_project(const std::string& path, app::GuidesApp& app) {
+errors::Result<std::vector<message::Document>> open_project(const std::string& path, app::GuidesApp& app) {
   app.open_project(path);
   auto held = app.lock();
-  if (!held.project()) return CommandErrors::InternalError;
-  auto documents = held.project()->get_documents();
-  if (!documents.ok()) return command_error_from(documents.error());
-  return std::move(documents.value());
+  if (!held.project()) return errors::AppError::unknown();
+  // Saves cut short by a crash may have left temporary files among the guides.
+  if (auto guides = held.project()->get_docs_directory(); guides.ok()) util::sweep_temporary_files(guides.value());
+  return held.project()->get_documents();
 }
 
-std::optional<std::vector<message::Document>> get_documents(app::GuidesApp& app) {
+errors::Result<std::vector<message::Document>> get_documents(app::GuidesApp& app) {
   auto held = app.lock();
-  if (!held.project()) return std::nullopt;
-  auto documents = held.project()->get_documents();
-  if (!documents.ok()) return std::nullopt;
-  return std::move(documents.value());
+  if (!held.project()) return errors::AppError::refused(errors::AppError::Kind::NoProject, "no project is open");
+  return held.project()->get_documents();
 }
 
-void create_guide(const std::string& name, app::GuidesApp& app) {
+errors::Result<errors::Done> create_guide(const std::string& name, app::GuidesApp& app) {
   auto held = app.lock();
-  if (held.project()) held.project()->create_document(name);
+  auto created = held.project() ? held.project()->create_document(name)
+                                : errors::AppError::refused(errors::AppError::Kind::NoProject, "no project is open");
+  if (!created.ok()) {
+    auto& error = created.error();
+    error.message = (name.empty() ? std::string("Could not create a guide")
+                                  : "Could not create " + util::shorten_for_message(name) + ".md") +
+                    ": " + error.reason();
+  }
+  return created;
 }
 
-std::optional<std::string> get_files(app::GuidesApp& app, message::FileNodeSink& out) {
-  auto held = app.lock();
-  if (!held.project()) return std::string("no project is open");
-  const quorvel::project::Project& project = *held.project();
+errors::Result<errors::Done> get_files(app::GuidesApp& app, message::FileNodeSink& out) {
+  using errors::AppError;
+  // The lock is held only to copy the project: the walk runs without it.
+  std::optional<quorvel::project::Project> current;
+  {
+    auto held = app.lock();
+    current = held.project();
+  }
+  if (!current) return AppError::refused(AppError::Kind::NoProject, "no project is open");
+  const quorvel::project::Project& project = *current;
   const std::string root_name = util::last_component(project.path);
-  if (root_name.empty()) return "the project folder " + project.path + " has no name";
+  if (root_name.empty()) {
+    return AppError::refused(AppError::Kind::InvalidName,
+                             "the project folder " + util::shorten_for_message(project.path) + " has no name");
+  }
   auto config = project.get_config_file();
-  if (!config.ok()) return "cannot read the project configuration: " + config.error().diagnostic();
+  if (!config.ok()) {
+    config.error().message = "cannot read the project configuration: " + config.error().diagnostic();
+    return config.error();
+  }
   out.add_entry(root_name, root_name, true);
   const file_tree::FileTree tree{config.value().exclude};
-  if (auto failure = tree.traverse_directory(project.path, out, project.path)) return failure;
+  if (auto failure = tree.traverse_directory(project.path, out, project.path)) {
+    AppError error = AppError::unknown();
+    error.message = std::move(*failure);
+    return error;
+  }
   out.leave_folder();
-  return {};
+  return errors::Done{};
 }
 
-std::variant<message::FileNode, std::string> get_files(app::GuidesApp& app) {
+errors::Result<message::FileNode> get_files(app::GuidesApp& app) {
   message::FileNodeBuilder builder;
-  if (auto failure = get_files(app, builder)) return *failure;
+  auto walked = get_files(app, builder);
+  if (!walked.ok()) return walked.error();
   return std::move(builder.root());
 }
 

@@ -4,7 +4,8 @@
 
 #include <utility>
 
-#include "app/message.h"
+#include "wire/message.h"
+#include "util/utf8.h"
 #include "commands/code.h"
 #include "commands/file.h"
 #include "commands/project.h"
@@ -26,9 +27,13 @@ struct ArgSpec {
 
 using Handler = Answer (*)(const Arguments&, app::GuidesApp&);
 
+using Order = Router::Order;
+constexpr Order kSerial = Order::Serial;
+constexpr Order kParallel = Order::Parallel;
+
 struct Command {
   std::string_view name;
-  bool on_worker;
+  Order order;
   std::vector<ArgSpec> args;
   Handler handler;
 };
@@ -48,6 +53,19 @@ Answer failure_text(const std::string& text) {
 
 Answer null_answer() { return {true, "null"}; }
 
+// A result whose failure the page only needs to know as "nothing": null.
+template <typename T>
+Answer value_or_null(const errors::Result<T>& result) {
+  return result.ok() ? success(result.value()) : null_answer();
+}
+
+// An operation that has no value: null when done, else the sentence for the
+// user as a string, so the page can show why.
+Answer done_answer(const errors::Result<errors::Done>& result) {
+  if (result.ok()) return null_answer();
+  return {true, Json(result.error().reason()).dump(-1, ' ', false, Json::error_handler_t::replace)};
+}
+
 template <typename T>
 Answer optional_answer(const std::optional<T>& value) {
   return value ? success(*value) : null_answer();
@@ -64,47 +82,43 @@ Answer optional_answer(const std::optional<std::string>& text) {
 
 const std::vector<Command>& command_table() {
   static const std::vector<Command> table = {
-      {"open_project", false, {{"path", ArgType::Text}},
+      {"open_project", kSerial, {{"path", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) {
          auto result = project::open_project(a.text(0), app);
-         if (auto* failure = std::get_if<project::CommandErrors>(&result)) {
-           return Answer{false, Json(project::command_error_text(*failure)).dump()};
+         if (!result.ok()) {
+           return Answer{false, Json(project::command_error_text(project::command_error_from(result.error()))).dump()};
          }
-         return success(std::get<0>(result));
+         return success(result.value());
        }},
-      {"get_documents", false, {},
-       [](const Arguments&, app::GuidesApp& app) { return optional_answer(project::get_documents(app)); }},
-      {"create_guide", false, {{"name", ArgType::Text}},
-       [](const Arguments& a, app::GuidesApp& app) {
-         project::create_guide(a.text(0), app);
-         return null_answer();
-       }},
-      {"get_files", true, {},
+      {"get_documents", kSerial, {},
+       [](const Arguments&, app::GuidesApp& app) { return value_or_null(project::get_documents(app)); }},
+      {"create_guide", kSerial, {{"name", ArgType::Text}},
+       [](const Arguments& a, app::GuidesApp& app) { return done_answer(project::create_guide(a.text(0), app)); }},
+      {"get_files", kParallel, {},
        [](const Arguments&, app::GuidesApp& app) {
          // The tree goes straight to text: a large project never exists as nodes.
          message::FileNodeJsonWriter writer;
-         if (auto failure = project::get_files(app, writer)) return failure_text(*failure);
+         if (auto walked = project::get_files(app, writer); !walked.ok()) return failure_text(walked.error().reason());
          return Answer{true, std::move(writer.text())};
        }},
-      {"get_file_content", false, {{"path", ArgType::Text}},
+      {"get_file_content", kParallel, {{"path", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) { return optional_answer(file::get_file_content(a.text(0), app)); }},
-      {"save_file_content", false, {{"path", ArgType::Text}, {"content", ArgType::Text}},
-       [](const Arguments& a, app::GuidesApp&) {
-         file::save_file_content(a.text(0), a.text(1));
-         return null_answer();
+      {"save_file_content", kSerial, {{"path", ArgType::Text}, {"content", ArgType::Text}},
+       [](const Arguments& a, app::GuidesApp& app) {
+         return done_answer(file::save_file_content(a.text(0), a.text(1), app));
        }},
-      {"symbols_for_file", false, {{"filePath", ArgType::Text}, {"version", ArgType::Text, "0.1"}},
+      {"symbols_for_file", kParallel, {{"filePath", ArgType::Text}, {"version", ArgType::Text, "0.1"}},
        [](const Arguments& a, app::GuidesApp& app) {
          const auto ranges = code::symbols_for_file(a.text(0), app, a.text(1));
          return ranges ? Answer{true, message::code_ranges_to_json_text(*ranges)} : null_answer();
        }},
-      {"find_symbol_in_position", false,
+      {"find_symbol_in_position", kParallel,
        {{"filePath", ArgType::Text}, {"row", ArgType::Unsigned}, {"column", ArgType::Unsigned},
         {"version", ArgType::Text, "0.1"}},
        [](const Arguments& a, app::GuidesApp& app) {
          return optional_answer(code::find_symbol_in_position(a.text(0), a.number(1), a.number(2), app, a.text(3)));
        }},
-      {"symbol_details_from_id", false,
+      {"symbol_details_from_id", kParallel,
        {{"filePath", ArgType::Text}, {"id", ArgType::Text}, {"version", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) {
          return optional_answer(code::symbol_details_from_id(a.text(0), a.text(1), a.text(2), app));
@@ -152,7 +166,7 @@ Router::Call Router::route(std::string_view name, const Json* args) const {
       break;
     }
   }
-  if (!command) return {failure_text("command " + std::string(name) + " not found"), {}};
+  if (!command) return {failure_text("command " + util::shorten_for_message(name) + " not found"), {}};
 
   Arguments decoded;
   for (const ArgSpec& spec : command->args) {
@@ -174,12 +188,11 @@ Router::Call Router::route(std::string_view name, const Json* args) const {
     if (auto failure = decode(*value, spec.type, decoded.values_.back())) return {failure_text(prefix + *failure), {}};
   }
 
-  if (command->on_worker) {
-    return {std::nullopt, [handler = command->handler, decoded = std::move(decoded), &app = app_] {
-              return run_guarded(handler, decoded, app);
-            }};
-  }
-  return {run_guarded(command->handler, decoded, app_), {}};
+  return {std::nullopt,
+          [handler = command->handler, decoded = std::move(decoded), &app = app_] {
+            return run_guarded(handler, decoded, app);
+          },
+          command->order};
 }
 
 Answer Router::call(std::string_view command, const Json* args) const {

@@ -39,18 +39,26 @@ class Router {
  public:
   explicit Router(app::GuidesApp& app) : app_(app) {}
 
-  // A routed call: either its answer, or work that must run on a worker
-  // thread and yields the answer.
+  // How a command's work may be scheduled against others: Serial commands
+  // write or depend on the order of calls and run one at a time in call order;
+  // Parallel ones only read and may run side by side, after the Serial
+  // commands called before them.
+  enum class Order { Serial, Parallel };
+
+  // A routed call: the answer when routing failed (unknown command, bad
+  // arguments), else the work that yields the answer. The work may touch the
+  // disk or parse for a long time, so a window runs it off its main thread.
   struct Call {
     std::optional<Answer> answer;
     std::function<Answer()> work;
+    Order order = Order::Serial;
   };
 
-  // Routes one call. `args` is the argument value, or null when the call
-  // carried none. Synchronous commands run before this returns.
+  // Routes one call without running it. `args` is the argument value, or null
+  // when the call carried none.
   Call route(std::string_view command, const nlohmann::json* args) const;
 
-  // Routes and completes a call on this thread, worker commands included.
+  // Routes and completes a call on this thread.
   Answer call(std::string_view command, const nlohmann::json* args) const;
 
  private:

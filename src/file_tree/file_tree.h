@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message.h"
+#include "wire/message.h"
 
 namespace quorvel::file_tree {
 

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -120,13 +122,57 @@ errors::Result<std::vector<message::Document>> Project::get_documents() const {
   return documents;
 }
 
-errors::Result<errors::Done> Project::create_document(const std::string& name) const {
+errors::Result<std::string> Project::get_real_docs_directory() const {
   auto directory = get_docs_directory();
   if (!directory.ok()) return directory.error();
-  const std::string file = util::join_path(directory.value(), "./" + name + ".md");
-  if (file.find('\0') != std::string::npos) return AppError::io_error(std::make_error_code(std::errc::invalid_argument));
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return AppError::io_error({errno, std::generic_category()});
+  if (directory.value().find('\0') != std::string::npos) return AppError::io_error(std::make_error_code(std::errc::invalid_argument));
+  std::unique_ptr<char, void (*)(void*)> real(::realpath(directory.value().c_str(), nullptr), std::free);
+  if (!real) return errno == ENOENT ? AppError::guides_folder_missing() : AppError::io_error({errno, std::generic_category()});
+  return std::string(real.get());
+}
+
+errors::Result<errors::Done> Project::create_document(const std::string& name) const {
+  using Kind = AppError::Kind;
+  if (name.empty()) return AppError::refused(Kind::InvalidName, "a guide needs a name");
+  if (name.find('\0') != std::string::npos) return AppError::refused(Kind::InvalidName, "a guide name cannot hold a NUL character");
+  if (name.front() == '/') return AppError::refused(Kind::InvalidName, "a guide name cannot start with \"/\"");
+  for (std::size_t start = 0; start <= name.size();) {
+    const auto end = std::min(name.find('/', start), name.size());
+    if (std::string_view(name).substr(start, end - start) == "..") {
+      return AppError::refused(Kind::InvalidName, "a guide name cannot hold a \"..\" component");
+    }
+    start = end + 1;
+  }
+  auto guides = get_real_docs_directory();
+  if (!guides.ok()) return guides.error();
+
+  const std::string file = name + ".md";
+  const auto slash = file.rfind('/');
+  const std::string sub_folder = slash == std::string::npos ? std::string() : file.substr(0, slash);
+  const std::string leaf = slash == std::string::npos ? file : file.substr(slash + 1);
+  std::string folder = guides.value();
+  if (!sub_folder.empty()) {
+    std::unique_ptr<char, void (*)(void*)> real(::realpath(util::join_path(folder, sub_folder).c_str(), nullptr), std::free);
+    if (!real) {
+      AppError error = AppError::io_error({errno, std::generic_category()});
+      if (errno == ENOENT || errno == ENOTDIR) error.message = "there is no folder " + util::shorten_for_message(sub_folder);
+      return error;
+    }
+    folder = real.get();
+  }
+  if (!util::is_inside_folder(folder, guides.value())) {
+    return AppError::refused(Kind::OutsideGuidesFolder, "the folder lies outside the guides folder");
+  }
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return AppError::io_error({errno, std::generic_category()});
+  const int fd = ::openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int saved_errno = errno;
+  ::close(dir);
+  if (fd < 0) {
+    AppError error = AppError::io_error({saved_errno, std::generic_category()});
+    if (saved_errno == EEXIST) error.message = "a file of that name already exists";
+    return error;
+  }
   ::close(fd);
   return errors::Done{};
 }

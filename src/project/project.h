@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/errors.h"
-#include "app/message.h"
+#include "wire/errors.h"
+#include "wire/message.h"
 
 namespace quorvel::project {
 
@@ -29,8 +29,14 @@ struct Project {
   errors::Result<ConfigFile> get_config_file() const;
   errors::Result<std::string> get_docs_directory() const;
   errors::Result<std::vector<message::Document>> get_documents() const;
-  // Creates the empty guide "./" + name + ".md" in the guides directory. An
-  // existing file is never emptied or replaced.
+  // The guides directory with every symbolic link resolved.
+  errors::Result<std::string> get_real_docs_directory() const;
+  // Creates the empty guide name + ".md" in the guides directory; a "/" in the
+  // name leads into an existing sub-folder. An existing file is never emptied
+  // or replaced. A name that is empty, absolute, holds a NUL or a ".."
+  // component is InvalidName; a folder that resolves (through symbolic links)
+  // outside the guides directory is OutsideGuidesFolder; an existing file or a
+  // missing sub-folder is an IOError that says so.
   errors::Result<errors::Done> create_document(const std::string& name) const;
 };
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "shell/policy.h"
+#include "util/utf8.h"
 
 namespace quorvel::shell {
 namespace {
@@ -114,7 +115,7 @@ const std::map<std::string, Service, std::less<>>& service_table() {
        [](const ServiceCall& call) {
          const auto url = call.args.required_text("url");
          if (call.args.error()) return call.answer(nullptr);
-         if (!link_allowed(url)) return call.reply(error_reply("the link " + url + " may not be opened"));
+         if (!link_allowed(url)) return call.reply(error_reply("the link " + util::shorten_for_message(url) + " may not be opened"));
          const auto failure = call.desktop.open_link(url);
          call.reply(failure ? error_reply(*failure) : envelope(true, "null"));
        }},
@@ -149,9 +150,13 @@ void Bridge::handle(const std::string& message, Reply reply) {
   if (const auto cmd = parsed.find("cmd"); cmd != parsed.end() && cmd->is_string()) {
     auto call = router_.route(cmd->get<std::string>(), args_value);
     if (call.answer) return reply(envelope(call.answer->ok, call.answer->value));
-    workers_.submit([work = std::move(call.work), reply = std::move(reply), &desktop = desktop_] {
-      auto answer = std::make_shared<commands::Answer>(work());
-      desktop.post_to_main([answer, reply] { reply(envelope(answer->ok, answer->value)); });
+    const auto order = call.order == commands::Router::Order::Serial ? WorkerPool::Order::Serial
+                                                                     : WorkerPool::Order::Parallel;
+    workers_.submit(order, [work = std::move(call.work), reply = std::move(reply), &desktop = desktop_] {
+      // The envelope is made here too: the main thread only hands it over.
+      const commands::Answer answer = work();
+      auto text = std::make_shared<std::string>(envelope(answer.ok, answer.value));
+      desktop.post_to_main([text, reply] { reply(*text); });
     });
     return;
   }
@@ -165,7 +170,7 @@ void Bridge::handle(const std::string& message, Reply reply) {
   const auto entry = table.find(name);
   const auto program_service = services_.find(name);
   if (entry == table.end() && program_service == services_.end()) {
-    return reply(error_reply("the shell service " + name + " is not available"));
+    return reply(error_reply("the shell service " + util::shorten_for_message(name) + " is not available"));
   }
   if (args_value && !args_value->is_object() && !args_value->is_null()) {
     return reply(error_reply("invalid args for " + name + ": args must be an object"));
@@ -173,8 +178,9 @@ void Bridge::handle(const std::string& message, Reply reply) {
   static const Json no_args = Json::object();
   if (entry == table.end()) {
     Json args_object = args_value && args_value->is_object() ? *args_value : no_args;
-    workers_.submit([&service = program_service->second, args = std::move(args_object), reply = std::move(reply),
-                     &desktop = desktop_] {
+    // Program services keep files of their own: one at a time, in call order.
+    workers_.submit(WorkerPool::Order::Serial, [&service = program_service->second, args = std::move(args_object),
+                                                reply = std::move(reply), &desktop = desktop_] {
       auto answer = std::make_shared<ServiceAnswer>(service(args));
       desktop.post_to_main([answer, reply] { reply(envelope(answer->ok, dump(answer->value))); });
     });

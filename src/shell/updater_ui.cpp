@@ -67,9 +67,15 @@ void DesktopUpdaterUi::restart(const std::string& executable) {
 }
 
 void start_update_check(Desktop& desktop) {
-  // The UI object lives as long as the process: the thread may outlast start-up.
-  static DesktopUpdaterUi* ui = new DesktopUpdaterUi(desktop);
-  std::thread([] { updater::check_for_update(updater::UpdaterSettings::from_build(), *ui); }).detach();
+  // The check may outlast the window and run(): the thread shares the desktop
+  // adapter, and the UI object, whose tasks may reach the main loop after the
+  // check ended, lives as long as the process.
+  struct Held {
+    std::shared_ptr<Desktop> desktop;
+    DesktopUpdaterUi ui;
+  };
+  static Held* held = new Held{desktop.shared_from_this(), DesktopUpdaterUi(desktop)};
+  std::thread([] { updater::check_for_update(updater::UpdaterSettings::from_build(), held->ui); }).detach();
 }
 
 }  // namespace quorvel::shell

@@ -31,7 +31,8 @@ class DesktopUpdaterUi final : public updater::UpdaterUi {
 };
 
 // Starts the once-per-run update check on a background thread with the
-// settings this program was built with. Returns at once.
+// settings this program was built with. Returns at once. `desktop` must be
+// owned by a shared_ptr: the thread keeps it alive.
 void start_update_check(Desktop& desktop);
 
 }  // namespace quorvel::shell

@@ -39,6 +39,11 @@ std::string not_replaceable_text(const UpdaterSettings& settings, const Release&
          "Please install version " + release.version + " yourself.";
 }
 
+// The trusted comment a release's signature carries: "quorvel VERSION PLATFORM".
+std::string release_comment(const UpdaterSettings& settings, const Release& release) {
+  return settings.app_name + " " + release.version + " " + settings.platform;
+}
+
 // A newer release and its entry for this platform.
 struct Offer {
   Release release;
@@ -117,7 +122,10 @@ UpdateOutcome update_run(const UpdaterSettings& settings, UpdaterUi& ui) {
     ui.tell(kFailureTitle, kDownloadFailedText);
     return UpdateOutcome::DownloadFailed;
   }
-  if (signature_verify(key, signature, archive.body) != SignatureCheck::Valid) {
+  // The signed comment binds the archive to one release: a description that
+  // offers an older or foreign build under a newer version is refused.
+  if (signature_verify(key, signature, archive.body) != SignatureCheck::Valid ||
+      signature.trusted_comment != release_comment(settings, offer->release)) {
     ui.tell(kFailureTitle, kNotVerifiedText);
     return UpdateOutcome::NotVerified;
   }

@@ -63,6 +63,10 @@ enum class UpdateOutcome {
   Installed,       // the new file is in place (restart offered)
 };
 
+// An archive is installed only when its minisign signature verifies against
+// the built-in key and its trusted comment is exactly
+// "APP_NAME VERSION PLATFORM" of the offered release.
+//
 // Runs the whole update check once. Blocks for as long as the network and the
 // dialogs take, so the shell runs it on a thread of its own after the window is
 // shown, with a UpdaterUi that outlives the thread:

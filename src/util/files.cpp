@@ -1,26 +1,42 @@
-// POSIX implementation of whole-file reading and atomic replacement.
+// POSIX implementation of whole-file reading, atomic replacement, in-place
+// saving and the sweep of temporary files left by a crash.
 
 #include "util/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace quorvel::util {
 namespace {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
+std::error_code error_of(int code) { return {code, std::generic_category()}; }
 
-// Closes a descriptor when it goes out of scope.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
+// Owns a descriptor.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
   }
+
+ private:
+  int fd_;
 };
 
 // Follows a chain of symbolic links to the path that a write should replace.
@@ -42,36 +58,33 @@ std::error_code resolve_links(std::string path, std::string& resolved) {
     }
     path = std::move(target);
   }
-  return {ELOOP, std::generic_category()};
+  return error_of(ELOOP);
 }
 
-std::error_code write_all(int fd, std::string_view content) {
+std::error_code write_all_at(int fd, std::string_view content, off_t offset) {
   while (!content.empty()) {
-    const ssize_t n = ::write(fd, content.data(), content.size());
+    const ssize_t n = ::pwrite(fd, content.data(), content.size(), offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       return last_error();
     }
     content.remove_prefix(static_cast<std::size_t>(n));
+    offset += n;
   }
   return {};
 }
 
-}  // namespace
-
-std::error_code read_file(const std::string& path, std::string& out) {
-  if (path.find('\0') != std::string::npos) return std::make_error_code(std::errc::invalid_argument);
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) return last_error();
-  struct stat st {};
-  if (::fstat(file.fd, &st) != 0) return last_error();
-  if (S_ISDIR(st.st_mode)) return {EISDIR, std::generic_category()};
-  // Read straight into the string: sized from the file, grown if it grows.
+// Reads the open regular file `fd` (metadata `st`) from its start: sized from
+// the file, grown if it grows, never past `max_size`.
+std::error_code read_open_file(int fd, const struct stat& st, std::string& out, std::size_t max_size) {
   std::size_t size = 0;
-  out.assign(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16, '\0');
+  out.assign(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{1} << 12, '\0');
   for (;;) {
-    if (size == out.size()) out.resize(out.size() * 2);
-    const ssize_t n = ::read(file.fd, out.data() + size, out.size() - size);
+    if (size == out.size()) {
+      if (size > max_size) return error_of(EFBIG);
+      out.resize(out.size() * 2);
+    }
+    const ssize_t n = ::pread(fd, out.data() + size, out.size() - size, static_cast<off_t>(size));
     if (n < 0) {
       if (errno == EINTR) continue;
       return last_error();
@@ -79,51 +92,227 @@ std::error_code read_file(const std::string& path, std::string& out) {
     if (n == 0) break;
     size += static_cast<std::size_t>(n);
   }
+  if (size > max_size) return error_of(EFBIG);
   out.resize(size);
   return {};
 }
 
-std::error_code write_file_atomic(const std::string& path, std::string_view content) {
-  if (path.find('\0') != std::string::npos) return std::make_error_code(std::errc::invalid_argument);
-  std::string target;
-  if (auto error = resolve_links(path, target)) return error;
+// The process umask, read without changing it (umask(2) would race with
+// other threads creating files).
+mode_t current_umask() {
+  std::FILE* status = std::fopen("/proc/self/status", "re");
+  mode_t mask = 022;
+  if (!status) return mask;
+  char line[256];
+  while (std::fgets(line, sizeof line, status)) {
+    unsigned value = 0;
+    if (std::sscanf(line, "Umask: %o", &value) == 1) {
+      mask = static_cast<mode_t>(value);
+      break;
+    }
+  }
+  std::fclose(status);
+  return mask;
+}
 
+std::string temp_name() {
+  static thread_local std::mt19937_64 generator{std::random_device{}()};
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(generator()));
+  return std::string(kTempPrefix) + digits;
+}
+
+// The parts of a write target: its folder (opened) and its name in it.
+struct Target {
+  std::string folder;
+  std::string name;
+  Fd dir;
+  bool exists = false;
   struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return {S_ISDIR(st.st_mode) ? EISDIR : EINVAL, std::generic_category()};
+};
 
-  const auto slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-
-  std::random_device seed;
-  std::string temp;
-  Fd file;
-  for (int attempt = 0; attempt < 16 && file.fd < 0; ++attempt) {
-    temp = folder + "." + name + ".tmp-" + std::to_string(seed());
-    // 0666 lets the process umask decide the bits of a new file.
-    file.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (file.fd < 0 && errno != EEXIST) return last_error();
+std::error_code open_target(const std::string& path, Target& target) {
+  if (path.find('\0') != std::string::npos) return std::make_error_code(std::errc::invalid_argument);
+  std::string resolved;
+  if (auto error = resolve_links(path, resolved)) return error;
+  const auto slash = resolved.rfind('/');
+  target.folder = slash == std::string::npos ? std::string(".") : resolved.substr(0, slash + 1);
+  target.name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+  if (target.name.empty()) return error_of(EISDIR);
+  target.dir.reset(::open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!target.dir.valid()) return last_error();
+  if (::fstatat(target.dir.get(), target.name.c_str(), &target.st, AT_SYMLINK_NOFOLLOW) == 0) {
+    target.exists = true;
+    if (!S_ISREG(target.st.st_mode)) return error_of(S_ISDIR(target.st.st_mode) ? EISDIR : EINVAL);
+  } else if (errno != ENOENT) {
+    return last_error();
   }
-  if (file.fd < 0) return {EEXIST, std::generic_category()};
-
-  std::error_code error = write_all(file.fd, content);
-  if (!error && exists && ::fchmod(file.fd, st.st_mode & 07777) != 0) error = last_error();
-  if (!error && ::fsync(file.fd) != 0) error = last_error();
-  if (!error) {
-    const int fd = file.fd;
-    file.fd = -1;
-    if (::close(fd) != 0) error = last_error();
-  }
-  if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = last_error();
-  if (error) {
-    ::unlink(temp.c_str());
-    return error;
-  }
-  // Make the rename itself durable.
-  Fd dir{::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd >= 0) ::fsync(dir.fd);
   return {};
+}
+
+// Writes `content` to a fresh temporary file in the target's folder and
+// renames it over the target. With `strict_owner` a target whose owner cannot
+// be given to the new file fails with EPERM before anything changed.
+std::error_code replace(Target& target, std::string_view content, bool strict_owner) {
+  const int dir = target.dir.get();
+  std::string named;  // set once the file has a name in the folder
+  Fd file(::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!file.valid()) {
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return last_error();
+    for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
+      named = temp_name();
+      file.reset(::openat(dir, named.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+      if (!file.valid() && errno != EEXIST) return last_error();
+    }
+    if (!file.valid()) return error_of(EEXIST);
+  }
+  // Held until the rename: the sweep never removes a file that is in use.
+  ::flock(file.get(), LOCK_EX | LOCK_NB);
+  auto fail = [&](std::error_code error) {
+    if (!named.empty()) ::unlinkat(dir, named.c_str(), 0);
+    return error;
+  };
+
+  if (auto error = write_all_at(file.get(), content, 0)) return fail(error);
+  if (target.exists && (target.st.st_uid != ::geteuid() || target.st.st_gid != ::getegid()) &&
+      ::fchown(file.get(), target.st.st_uid, target.st.st_gid) != 0 && strict_owner) {
+    return fail(last_error());
+  }
+  const mode_t mode = target.exists ? target.st.st_mode & 07777 : 0666 & ~current_umask();
+  if (::fchmod(file.get(), mode) != 0) return fail(last_error());
+  if (::fsync(file.get()) != 0) return fail(last_error());
+
+  if (named.empty()) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(file.get());
+    for (int attempt = 0; attempt < 16 && named.empty(); ++attempt) {
+      const std::string candidate = temp_name();
+      if (::linkat(AT_FDCWD, proc.c_str(), dir, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+          ::linkat(file.get(), "", dir, candidate.c_str(), AT_EMPTY_PATH) == 0) {
+        named = candidate;
+      } else if (errno != EEXIST) {
+        return last_error();
+      }
+    }
+    if (named.empty()) return error_of(EEXIST);
+  }
+  if (::renameat(dir, named.c_str(), dir, target.name.c_str()) != 0) return fail(last_error());
+  // Make the rename itself durable.
+  ::fsync(dir);
+  return {};
+}
+
+// Rewrites the target's own inode; see `save_file`.
+std::error_code rewrite_in_place(Target& target, std::string_view content) {
+  Fd file(::openat(target.dir.get(), target.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.valid()) return last_error();
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0) return last_error();
+  if (!S_ISREG(st.st_mode)) return error_of(EINVAL);
+  std::string old;
+  if (auto error = read_open_file(file.get(), st, old, SIZE_MAX)) return error;
+
+  if (content.size() > old.size()) {
+    const int reserved = ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(content.size()));
+    if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS) return last_error();
+  }
+  std::error_code error = write_all_at(file.get(), content, 0);
+  if (!error && ::ftruncate(file.get(), static_cast<off_t>(content.size())) != 0) error = last_error();
+  if (!error && ::fsync(file.get()) != 0) error = last_error();
+  if (error) {
+    write_all_at(file.get(), old, 0);
+    if (::ftruncate(file.get(), static_cast<off_t>(old.size())) == 0) ::fsync(file.get());
+  }
+  return error;
+}
+
+// True when the folder may be written: permitted, and not marked read-only
+// by having no write bit at all (which the superuser would otherwise ignore).
+bool folder_writable(int dir) {
+  struct stat st {};
+  return ::fstat(dir, &st) == 0 && (st.st_mode & 0222) != 0 && ::faccessat(dir, ".", W_OK, AT_EACCESS) == 0;
+}
+
+// A temporary file of ours: the current naming, or ".NAME.tmp-DIGITS" of
+// earlier versions.
+bool is_temporary_name(std::string_view name) {
+  if (name.starts_with(kTempPrefix)) {
+    const std::string_view digits = name.substr(kTempPrefix.size());
+    return digits.size() == 16 && digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+  }
+  const auto tmp = name.rfind(".tmp-");
+  if (name.size() < 2 || name.front() != '.' || tmp == std::string_view::npos || tmp == 0) return false;
+  const std::string_view digits = name.substr(tmp + 5);
+  return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+void sweep_folder(int dir, int depth) {
+  const int listing_fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing_fd < 0) return;
+  DIR* listing = ::fdopendir(listing_fd);
+  if (!listing) {
+    ::close(listing_fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (is_temporary_name(name)) {
+      Fd file(::openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      struct stat st {};
+      if (file.valid() && ::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+          ::flock(file.get(), LOCK_EX | LOCK_NB) == 0) {
+        ::unlinkat(dir, entry->d_name, 0);
+      }
+    } else if (depth > 0 && entry->d_type == DT_DIR) {
+      Fd sub(::openat(dir, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (sub.valid()) sweep_folder(sub.get(), depth - 1);
+    }
+  }
+  ::closedir(listing);
+}
+
+}  // namespace
+
+std::error_code read_file(const std::string& path, std::string& out, std::size_t max_size) {
+  if (path.find('\0') != std::string::npos) return std::make_error_code(std::errc::invalid_argument);
+  // Decide on the metadata first: opening a FIFO for reading would block.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return last_error();
+  if (S_ISDIR(st.st_mode)) return error_of(EISDIR);
+  if (!S_ISREG(st.st_mode)) return error_of(EINVAL);
+  if (static_cast<std::uintmax_t>(st.st_size) > max_size) return error_of(EFBIG);
+  // O_NONBLOCK: should the name be swapped for a FIFO meanwhile, the open
+  // still returns and the check below refuses it.
+  Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.valid()) return last_error();
+  if (::fstat(file.get(), &st) != 0) return last_error();
+  if (!S_ISREG(st.st_mode)) return error_of(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  return read_open_file(file.get(), st, out, max_size);
+}
+
+std::error_code write_file_atomic(const std::string& path, std::string_view content) {
+  Target target;
+  if (auto error = open_target(path, target)) return error;
+  return replace(target, content, false);
+}
+
+std::error_code save_file(const std::string& path, std::string_view content) {
+  Target target;
+  if (auto error = open_target(path, target)) return error;
+  if (!target.exists) return replace(target, content, false);
+  if ((target.st.st_mode & 0222) == 0 ||
+      ::faccessat(target.dir.get(), target.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+    return error_of(EACCES);
+  }
+  if (target.st.st_nlink > 1 || !folder_writable(target.dir.get())) return rewrite_in_place(target, content);
+  const std::error_code error = replace(target, content, true);
+  return error == std::errc::operation_not_permitted ? rewrite_in_place(target, content) : error;
+}
+
+void sweep_temporary_files(const std::string& folder) {
+  if (folder.find('\0') != std::string::npos) return;
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) sweep_folder(dir.get(), 1);
 }
 
 }  // namespace quorvel::util

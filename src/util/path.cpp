@@ -29,4 +29,9 @@ bool file_extension(std::string_view path, std::string_view& extension) {
   return true;
 }
 
+bool is_inside_folder(std::string_view path, std::string_view folder) {
+  if (!path.starts_with(folder)) return false;
+  return path.size() == folder.size() || folder.ends_with('/') || path[folder.size()] == '/';
+}
+
 }  // namespace quorvel::util

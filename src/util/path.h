@@ -19,4 +19,8 @@ std::string last_component(std::string_view path);
 // name has no "." or its only "." is the first character.
 bool file_extension(std::string_view path, std::string_view& extension);
 
+// True when `path` is `folder` or lies below it; both are compared as texts,
+// so give both with symbolic links resolved and without trailing "/".
+bool is_inside_folder(std::string_view path, std::string_view folder);
+
 }  // namespace quorvel::util

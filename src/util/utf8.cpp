@@ -50,4 +50,12 @@ bool is_valid_utf8(std::string_view text) noexcept {
   return true;
 }
 
+std::string shorten_for_message(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return std::string(text);
+  std::size_t cut = max_bytes;
+  // Step back over continuation bytes so no character is split.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "\xE2\x80\xA6";  // "…"
+}
+
 }  // namespace quorvel::util

@@ -60,10 +60,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", line.problem.c_str());
       return 2;
     case CommandLine::Action::Help:
-      std::fputs(quorvel::program::help_text(QUORVEL_APP_VERSION).c_str(), stdout);
+      std::fputs(quorvel::program::help_text(QUORVEL_VERSION).c_str(), stdout);
       return 0;
     case CommandLine::Action::Version:
-      std::puts("quorvel " QUORVEL_APP_VERSION);
+      std::puts("quorvel " QUORVEL_VERSION);
       return 0;
     case CommandLine::Action::Run:
       break;
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
 
   quorvel::shell::Config config;
   config.name = "quorvel";
-  config.version = QUORVEL_APP_VERSION;
+  config.version = QUORVEL_VERSION;
   config.identifier = "dev.quorvel.app";
   config.title = "Quorvel";
   config.width = 1600;

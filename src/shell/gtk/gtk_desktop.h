@@ -5,7 +5,7 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/bridge.h"
+#include "shell/desktop.h"
 
 namespace quorvel::shell::gtk {
 

@@ -20,7 +20,8 @@ constexpr const char* kHandlerName = "quorvel";
 struct Shell {
   const Config& config;
   const AssetTable& assets;
-  gtk::GtkDesktop desktop;
+  // Shared: the update check's thread may outlive this frame.
+  std::shared_ptr<gtk::GtkDesktop> desktop = std::make_shared<gtk::GtkDesktop>();
   Bridge bridge;
   std::vector<std::string> origins;  // pages that may use the channel
   std::string home_uri;
@@ -31,7 +32,7 @@ struct Shell {
   Shell(const Config& c, const commands::Router& router, const AssetTable& a)
       : config(c),
         assets(a),
-        bridge(router, desktop, c.name, c.version, c.feedback, c.services),
+        bridge(router, *desktop, c.name, c.version, c.feedback, c.services),
         content_security_policy(shell::content_security_policy(c.feedback.form_url)) {}
 };
 
@@ -87,7 +88,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   const bool wants_outside = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
                              webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   if (wants_outside && webkit_navigation_action_is_user_gesture(action) && link_allowed(uri)) {
-    shell->desktop.open_link(uri);
+    shell->desktop->open_link(uri);
   }
   webkit_policy_decision_ignore(decision);
   return TRUE;
@@ -143,7 +144,7 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
   MessageOptions options{"Unsaved changes", "This guide has changes that are not saved. Discard them?",
                          MessageKind::Warning, "Discard", "Cancel"};
   webkit_script_dialog_ref(dialog);
-  shell->desktop.show_question(options, QuestionButtons::OkCancel, [dialog](nlohmann::json answer) {
+  shell->desktop->show_question(options, QuestionButtons::OkCancel, [dialog](nlohmann::json answer) {
     webkit_script_dialog_confirm_set_confirmed(dialog, answer == true);
     webkit_script_dialog_close(dialog);
     webkit_script_dialog_unref(dialog);
@@ -153,7 +154,7 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
 
 void on_window_destroyed(GtkWidget* window, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
-  if (shell->desktop.parent() == GTK_WINDOW(window)) shell->desktop.set_parent(nullptr);
+  if (shell->desktop->parent() == GTK_WINDOW(window)) shell->desktop->set_parent(nullptr);
   if (--shell->windows == 0) gtk_main_quit();
 }
 
@@ -191,7 +192,7 @@ WebKitWebView* create_window(Shell* shell, bool automated) {
   }
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), window);
   ++shell->windows;
-  shell->desktop.set_parent(GTK_WINDOW(window));
+  shell->desktop->set_parent(GTK_WINDOW(window));
   gtk_widget_show_all(window);
   return view;
 }
@@ -261,7 +262,7 @@ std::optional<std::string> run(const Config& config, const commands::Router& rou
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kAppScheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kAppScheme).c_str());
 
-  if (config.on_setup && !config.on_setup(shell.desktop)) return std::string("the start-up hook failed");
+  if (config.on_setup && !config.on_setup(*shell.desktop)) return std::string("the start-up hook failed");
 
   if (config.automation) {
     webkit_web_context_set_automation_allowed(shell.context, TRUE);

@@ -25,6 +25,9 @@ export const MARK_RANK: Readonly<Record<string, number>> = Object.fromEntries(MA
 /** Emphasis marks from the outermost to the innermost wrapping, as the writer nests them. */
 export const EMPHASIS_ORDER = ['strike', 'italic', 'bold'] as const;
 /** Node types holding markdown the editor has no node for, kept as source text in `attrs.source`. */
+/** A blank as the markdown parser sees one, for the writer and the saved form alike. */
+export const WHITESPACE = /\s/;
+
 export const VERBATIM_BLOCK = 'verbatimBlock';
 export const VERBATIM_INLINE = 'verbatimInline';
 

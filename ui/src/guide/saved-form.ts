@@ -1,11 +1,9 @@
-// The documented merges of the guide format as a function: `savedForm` gives
+// The merges of the guide format (docs/guide-format.md) as a function: `savedForm` gives
 // the document that saving a document and reading the file again yields.
 // The reader uses it to tell a guide that saves back faithfully; tests use it
 // as the expected side of every round trip.
 import type { DocMark, DocNode } from './document';
-import { EMPHASIS_ORDER, emphasisRunAt, joinTexts, LINK_READ_ATTRS, MARK_RANK, VERBATIM_BLOCK, VERBATIM_INLINE, sameMarks, writtenInlines } from './document';
-
-const WHITESPACE = /\s/;
+import { EMPHASIS_ORDER, emphasisRunAt, joinTexts, LINK_READ_ATTRS, MARK_RANK, VERBATIM_BLOCK, VERBATIM_INLINE, sameMarks, WHITESPACE, writtenInlines } from './document';
 
 /** One character of text, or one inline atom, with its marks. */
 interface Unit {

@@ -1,10 +1,12 @@
 // JSON forms of the wire records.
 
-#include "app/message.h"
+#include "wire/message.h"
 
 #include <algorithm>
 #include <charconv>
 #include <utility>
+
+#include "util/utf8.h"
 
 namespace quorvel::message {
 void append_json_string(std::string& out, std::string_view text) {
@@ -59,7 +61,9 @@ std::string describe_json_value(const nlohmann::json& value) {
     case Type::number_integer:
     case Type::number_unsigned: return "integer `" + value.dump() + "`";
     case Type::number_float: return "floating point `" + value.dump() + "`";
-    case Type::string: return "string " + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    case Type::string:
+      return "string " + nlohmann::json(util::shorten_for_message(value.get_ref<const std::string&>()))
+                             .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     case Type::array: return "sequence";
     case Type::object: return "map";
     default: return "value";

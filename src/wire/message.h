@@ -51,7 +51,7 @@ void to_json(Json& j, const CodeRanges& r);
 void to_json(Json& j, const CodeSymbol& s);
 
 // Names a decoded JSON value the way decoding failures report it, for example
-// "floating point `3.0`" or "string \"x\"".
+// "floating point `3.0`" or "string \"x\"" (a long string shortened).
 std::string describe_json_value(const nlohmann::json& value);
 
 // Appends `text` (valid UTF-8) to `out` as a JSON string literal.

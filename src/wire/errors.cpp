@@ -1,0 +1,36 @@
+// Diagnostic and user-facing texts of AppError.
+
+#include "wire/errors.h"
+
+namespace quorvel::errors {
+
+std::string AppError::diagnostic() const {
+  switch (kind) {
+    case Kind::ProjectNotFoundInDirectory: return "ProjectNotFoundInDirectory";
+    case Kind::GuidesFolderDoesNotExist: return "GuidesFolderDoesNotExist";
+    case Kind::UnKnown: return "UnKnown";
+    case Kind::IOError: return "IOError(" + io.message() + ")";
+    case Kind::SerialisationError: return "SerialisationError(" + decoder + ")";
+    case Kind::NoProject: return "NoProject";
+    case Kind::InvalidName: return "InvalidName";
+    case Kind::OutsideGuidesFolder: return "OutsideGuidesFolder";
+  }
+  return "UnKnown";
+}
+
+std::string AppError::reason() const {
+  if (!message.empty()) return message;
+  switch (kind) {
+    case Kind::ProjectNotFoundInDirectory: return "the folder has no quorvel.json";
+    case Kind::GuidesFolderDoesNotExist: return "the guides folder does not exist";
+    case Kind::IOError: return io.message();
+    case Kind::SerialisationError: return "quorvel.json is not valid: " + decoder;
+    case Kind::NoProject: return "no project is open";
+    case Kind::InvalidName: return "the name is not valid";
+    case Kind::OutsideGuidesFolder: return "it is outside the project's guides folder";
+    case Kind::UnKnown: break;
+  }
+  return "an unknown error";
+}
+
+}  // namespace quorvel::errors
