@@ -121,14 +121,14 @@ describe('guide page timings', () => {
     });
     const times = await browser.execute(() => (window as unknown as { times: Record<string, number> }).times);
     console.log(`tree of 100,000 files: answer to first rows drawn ${(times.firstRows - times.treeAnswer).toFixed(1)} ms`);
-    // Folders come in the order the disk lists them: open "many" and the first three below it.
+    // Folders come in the order the disk lists them: open "many" and the first folder below it.
     await browser.$('//*[@role="treeitem"][normalize-space(.)="many"]').click();
-    for (let i = 0; i < 3; i++) {
-      const closed = '//*[@role="treeitem"][@aria-level="3"][@aria-expanded="false"]';
-      await browser.$(closed).waitForExist({ timeout: 10_000 });
-      await browser.$(closed).click();
-    }
-    console.log(`tree list scrolling (3,000+ rows), frame intervals: ${summary(await scrollFrames(browser, '.FileTreeList', 120, 120))}`);
+    const closed = '[role="treeitem"][aria-level="3"][aria-expanded="false"]';
+    await browser.$(closed).waitForExist({ timeout: 10_000 });
+    await browser.$(closed).click();
+    // The same frames without scrolling: what the machine gives an idle page.
+    console.log(`idle page, frame intervals: ${summary(await scrollFrames(browser, '.FileTreeList', 0, 120))}`);
+    console.log(`tree list scrolling (1,100 rows), frame intervals: ${summary(await scrollFrames(browser, '.FileTreeList', 120, 120))}`);
   });
 
   it('marks every symbol of a 1.2 MB script, and scrolls with the marks on', async () => {
