@@ -18,10 +18,14 @@ const foreignPage = `<!doctype html><title>foreign</title><script>
 
 function send(browser: Browser, message: unknown): Promise<Reply> {
   return browser.executeAsync((sent: unknown, done: (reply: Reply) => void) => {
-    type Handler = { postMessage(message: unknown): Promise<Reply> };
+    type Handler = { postMessage(message: unknown): Promise<string> };
     const handler = (window as unknown as { webkit: { messageHandlers: { quorvel: Handler } } }).webkit.messageHandlers
       .quorvel;
-    handler.postMessage(sent).then(done, (error: unknown) => done({ err: `rejected: ${String(error)}` }));
+    // Replies come as their JSON text.
+    handler.postMessage(sent).then(
+      (text) => done(JSON.parse(text)),
+      (error: unknown) => done({ err: `rejected: ${String(error)}` }),
+    );
   }, message);
 }
 

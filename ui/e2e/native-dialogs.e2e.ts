@@ -28,9 +28,9 @@ describe('native dialogs', () => {
     await browser.execute((sent: unknown) => {
       const state = window as unknown as { pending: Pending };
       state.pending = {};
-      (window as unknown as { webkit: { messageHandlers: { quorvel: { postMessage(m: unknown): Promise<unknown> } } } })
+      (window as unknown as { webkit: { messageHandlers: { quorvel: { postMessage(m: unknown): Promise<string> } } } })
         .webkit.messageHandlers.quorvel.postMessage(sent)
-        .then((reply) => (state.pending.reply = reply));
+        .then((reply) => (state.pending.reply = JSON.parse(reply)));
     }, message);
     for (let attempt = 0; attempt < 40; attempt++) {
       await browser.pause(250);

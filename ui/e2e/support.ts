@@ -116,7 +116,7 @@ export async function replaceServices(browser: Browser, answers: Record<string, 
       const { service, args } = (message ?? {}) as { service?: string; args?: unknown };
       if (service === undefined || !(service in table)) return original(message);
       page.serviceCalls!.push({ service, args });
-      return Promise.resolve({ ok: table[service] });
+      return Promise.resolve(JSON.stringify({ ok: table[service] }));
     };
     (handler as { original?: Handler['postMessage'] } & Handler).original = original;
     // The handler's script wrapper can be collected and made afresh, losing the

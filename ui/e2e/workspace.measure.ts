@@ -159,7 +159,7 @@ describe('guide page timings', () => {
     });
     const times = await browser.execute(() => (window as unknown as { times: Record<string, number> }).times);
     console.log(`link mode on a 1.2 MB script: click to marks drawn ${(times.marked - times.click).toFixed(1)} ms`);
-    console.log(`code view scrolling with marks on, frame intervals: ${summary(await scrollFrames(browser, '.codeViewer .monaco-scrollable-element', 200, 120))}`);
+    console.log(`code view scrolling with marks on, frame intervals: ${summary(await scrollFrames(browser, '.codeViewer .monaco-scrollable-element', 200, 60))}`);
   });
 
   it('answers key presses in a 200 KB guide within a frame', async () => {

@@ -104,8 +104,10 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
   auto pending = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply),
                                                            webkit_script_message_reply_unref);
   auto js_context = std::shared_ptr<JSCContext>(JSC_CONTEXT(g_object_ref(js)), g_object_unref);
+  // The reply travels as its JSON text, which the page parses: one string
+  // crosses to the web process far faster than a large tree of values.
   auto answer = [pending, js_context](const std::string& envelope) {
-    JSCValue* value = jsc_value_new_from_json(js_context.get(), envelope.c_str());
+    JSCValue* value = jsc_value_new_string(js_context.get(), envelope.c_str());
     webkit_script_message_reply_return_value(pending.get(), value);
     g_object_unref(value);
   };

@@ -1,11 +1,12 @@
 // The one way the page reaches the shell: a script message handler named
-// "quorvel" that answers every message with {ok: value} or {err: value}.
+// "quorvel" that answers every message with {ok: value} or {err: value}, as
+// JSON text (large answers cross into the page fastest as one string).
 // Commands carry {cmd, args}; shell services carry {service, args}.
 
 type Reply = { ok: unknown } | { err: unknown };
 
 interface MessageHandler {
-  postMessage(message: unknown): Promise<Reply>;
+  postMessage(message: unknown): Promise<string>;
 }
 
 declare global {
@@ -21,7 +22,7 @@ function channel(): MessageHandler {
 }
 
 async function send(message: unknown): Promise<unknown> {
-  const reply = await channel().postMessage(message);
+  const reply = JSON.parse(await channel().postMessage(message)) as Reply;
   if ('err' in reply) throw reply.err;
   return reply.ok;
 }

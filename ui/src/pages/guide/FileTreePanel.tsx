@@ -2,8 +2,8 @@
 // The root opens when the tree arrives, the folders above the selected file
 // open when the selection changes, and the selected row is scrolled into view
 // when the panel shows and after each pick in the code view.
-import { useEffect, useMemo, useRef, useState } from 'react';
-import { Flex, Spinner, Text } from '@radix-ui/themes';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Flex, Spinner } from '@radix-ui/themes';
 import { ChevronDown, ChevronRight, File, Folder } from 'lucide-react';
 import { List, useListRef, type RowComponentProps } from 'react-window';
 import type { FileNode } from '../../backend/messages';
@@ -26,10 +26,12 @@ interface RowProps {
   onRowClick: (row: TreeRow) => void;
 }
 
+// Rows are plain elements: a scroll draws dozens of them in one frame.
 function TreeRowView({ index, style, rows, expanded, selectedFile, onRowClick }: RowComponentProps<RowProps>) {
   const row = rows[index];
   const isOpen = expanded[row.path] === true;
   const Icon = row.type === 'directory' ? Folder : File;
+  const Chevron = isOpen ? ChevronDown : ChevronRight;
   return (
     <div style={style}>
       <div
@@ -43,20 +45,9 @@ function TreeRowView({ index, style, rows, expanded, selectedFile, onRowClick }:
         style={{ marginLeft: 10 * row.level }}
         onClick={() => onRowClick(row)}
       >
-        <Flex align="center">
-          <span className="FileTreeChevron">
-            {row.type === 'directory' &&
-              (isOpen ? (
-                <ChevronDown size={14} strokeWidth={1} color="var(--gray-11)" />
-              ) : (
-                <ChevronRight size={14} strokeWidth={1} color="var(--gray-11)" />
-              ))}
-          </span>
-          <Icon size={15} strokeWidth={1.5} color="var(--gray-11)" style={{ flexShrink: 0 }} />
-          <Text className="FileTreeName" weight="regular">
-            {row.name}
-          </Text>
-        </Flex>
+        <span className="FileTreeChevron">{row.type === 'directory' && <Chevron size={14} strokeWidth={1} color="var(--gray-11)" />}</span>
+        <Icon size={15} strokeWidth={1.5} color="var(--gray-11)" style={{ flexShrink: 0 }} />
+        <span className="FileTreeName">{row.name}</span>
       </div>
     </div>
   );
@@ -95,10 +86,15 @@ export function FileTreePanel({ node, isLoading, selectedFile, lastUserClickedSy
     listRef.current?.scrollToRow({ index: Math.max(index, 0), align: 'auto', behavior: 'instant' });
   }, [lastUserClickedSymbol, isLoading]);
 
-  const onRowClick = (row: TreeRow) => {
-    if (row.type === 'file') void setPath(row.path);
-    setExpanded((current) => ({ ...current, [row.path]: !current[row.path] }));
-  };
+  const onRowClick = useCallback(
+    (row: TreeRow) => {
+      if (row.type === 'file') void setPath(row.path);
+      setExpanded((current) => ({ ...current, [row.path]: !current[row.path] }));
+    },
+    [setPath],
+  );
+
+  const rowProps = useMemo(() => ({ rows, expanded, selectedFile, onRowClick }), [rows, expanded, selectedFile, onRowClick]);
 
   if (isLoading) {
     return (
@@ -116,7 +112,7 @@ export function FileTreePanel({ node, isLoading, selectedFile, lastUserClickedSy
       rowComponent={TreeRowView}
       rowCount={rows.length}
       rowHeight={TREE_ROW_HEIGHT}
-      rowProps={{ rows, expanded: expanded, selectedFile, onRowClick }}
+      rowProps={rowProps}
       style={{ width: '100%', height: '100%', overflowX: 'hidden' }}
     />
   );
