@@ -1,5 +1,7 @@
 // Benchmarks of the three symbol commands on large JavaScript, TypeScript and
-// Rust files, each beside a bare tree-sitter parse of the same bytes. Google
+// Rust files, each beside a bare tree-sitter parse of the same bytes: a first
+// query (nothing kept), a query on a kept file, and a session's sequence of
+// symbols_for_file then 20 find_symbol_in_position. Google
 // Benchmark reports the absolute times; the ratio table comes from
 // interleaved pairs (a bare parse, then the command, on the same bytes) so
 // that a machine whose speed drifts under other load skews both sides alike.
@@ -21,6 +23,7 @@
 
 #include "app/guides_app.h"
 #include "code_file/code_file.h"
+#include "code_file/file_cache.h"
 #include "commands/code.h"
 #include "util/files.h"
 
@@ -29,6 +32,8 @@ namespace {
 using quorvel::app::GuidesApp;
 namespace code = quorvel::commands::code;
 
+constexpr std::size_t kPicks = 20;
+
 struct Subject {
   Subject(std::string label_, std::string path_) : label(std::move(label_)), path(std::move(path_)) {}
   std::string label;
@@ -36,6 +41,7 @@ struct Subject {
   std::string bytes;
   std::size_t symbols = 0;
   std::uint64_t middle_row = 0, middle_col = 0;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> picks;  // 20 symbol starts spread over the file
   std::string last_id;
 };
 
@@ -72,6 +78,10 @@ void prepare(Subject& subject) {
   subject.middle_row = middle.start_row;
   subject.middle_col = middle.start_col;
   subject.last_id = file->symbol(file->symbol_count() - 1).id;
+  for (std::size_t i = 0; i < kPicks; ++i) {
+    const auto range = file->symbol_range(file->symbol_count() * i / kPicks);
+    subject.picks.emplace_back(range.start_row, range.start_col);
+  }
 }
 
 // Parses the subject's bytes as the commands do, hands the tree to `use`,
@@ -124,17 +134,38 @@ bool parse_and_cursor_walk(const Subject& subject, GuidesApp&) {
   return true;
 }
 
+// Nothing kept: the first query on a file, or the first after an edit.
+void forget_files() { quorvel::code_file::FileCache::shared().clear(); }
+
 bool symbols_for_file(const Subject& subject, GuidesApp& app) {
+  forget_files();
   const auto ranges = code::symbols_for_file(subject.path, app);
   return ranges && ranges->items.size() == subject.symbols;
 }
 
 bool find_symbol_in_position(const Subject& subject, GuidesApp& app) {
+  forget_files();
   return code::find_symbol_in_position(subject.path, subject.middle_row, subject.middle_col, app).has_value();
 }
 
 bool symbol_details_from_id(const Subject& subject, GuidesApp& app) {
+  forget_files();
   return code::symbol_details_from_id(subject.path, subject.last_id, "0.1", app).has_value();
+}
+
+// A query on a file kept from the run before (only the very first run parses):
+// the bytes are read and compared.
+bool kept_find_symbol_in_position(const Subject& subject, GuidesApp& app) {
+  return code::find_symbol_in_position(subject.path, subject.middle_row, subject.middle_col, app).has_value();
+}
+
+// What opening a file in the code view and picking 20 symbols costs.
+bool open_then_20_picks(const Subject& subject, GuidesApp& app) {
+  if (!symbols_for_file(subject, app)) return false;
+  for (const auto& [row, column] : subject.picks) {
+    if (!code::find_symbol_in_position(subject.path, row, column, app)) return false;
+  }
+  return true;
 }
 
 struct Measured {
@@ -148,6 +179,8 @@ const Measured kMeasured[] = {
     {"symbols_for_file", symbols_for_file},
     {"find_symbol_in_position", find_symbol_in_position},
     {"symbol_details_from_id", symbol_details_from_id},
+    {"kept_find_symbol_in_position", kept_find_symbol_in_position},
+    {"open_then_20_picks", open_then_20_picks},
 };
 
 void run_benchmark(benchmark::State& state, const Subject* subject, Operation run) {

@@ -1,11 +1,15 @@
-// The three symbol commands through the router: argument decoding, the JSON
-// answers and their null cases, and identifiers followed across edits.
+// The symbol commands through the router: argument decoding, the JSON
+// answers and their null cases, identifiers followed across edits, and relink
+// suggestions after renames, wraps and moves.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/guides_app.h"
 #include "wire/message.h"
@@ -206,6 +210,88 @@ TEST_F(CodeCommandsTest, VersionChoosesTheIdentifierRules) {
                                 "floating point `0.2`, expected a string")
                                .dump()}));
   EXPECT_EQ(call("symbols_for_file", {{"filePath", "store.js"}, {"version", nullptr}}).ok, false);
+}
+
+// Relink suggestions on small projects: the link is made on the first
+// version of the code, then the code changes on disk.
+TEST_F(CodeCommandsTest, SuggestionsFollowRenamesWrapsAndMovedFiles) {
+  struct Case {
+    const char* label;
+    const char* link_file;
+    const char* before;
+    std::vector<std::pair<const char*, const char*>> after;  // files written after the link was made ("" removes)
+    // The expected best suggestion, or none when `name` is null.
+    const char* path;
+    const char* name;
+    const char* reason;
+    std::uint64_t line;
+  };
+  const char* const kBefore = "function greet(name) {\n  return name;\n}\nfunction helper() {}\n";
+  const Case cases[] = {
+      {"renamed", "src/a.js", kBefore,
+       {{"src/a.js", "function hello(name) {\n  return name;\n}\nfunction helper() {}\n"}},
+       "src/a.js", "hello", "renamed", 0},
+      {"wrapped in a block", "src/a.js", kBefore,
+       {{"src/a.js", "greet('x');\n{\n  function greet(name) {\n    return name;\n  }\n}\n"}},
+       "src/a.js", "greet", "moved in the file", 2},
+      {"wrapped in a class", "src/a.js", kBefore,
+       {{"src/a.js", "greet('x');\nclass Greeter {\n  greet(name) {\n    return name;\n  }\n}\n"}},
+       "src/a.js", "greet", "moved in the file", 2},
+      {"wrapped in a module", "src/a.ts", "function greet(name: string) { return name; }\n",
+       {{"src/a.ts", "namespace Words {\n  export function greet(name: string) { return name; }\n}\n"}},
+       "src/a.ts", "greet", "moved in the file", 1},
+      {"file moved", "src/a.js", kBefore, {{"src/a.js", ""}, {"lib/words/b.js", kBefore}},
+       "lib/words/b.js", "greet", "moved to another file", 0},
+      {"unrelated code", "src/a.js", kBefore,
+       {{"src/a.js", "const answer = 42;\nclass Box { open() { return answer; } }\n"}}, nullptr, nullptr, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing::TempDir dir;
+    dir.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
+    dir.write(c.link_file, c.before);
+    app::GuidesApp app;
+    commands::Router router{app};
+    app.open_project(dir.path().string());
+    const json args = {{"filePath", c.link_file}, {"row", 0u}, {"column", 9u}, {"version", "0.2"}};
+    const Answer picked = router.call("find_symbol_in_position", &args);
+    ASSERT_TRUE(picked.ok);
+    const json symbol = json::parse(picked.value);
+    ASSERT_EQ(symbol["name"], "greet");
+    const json query = {{"filePath", c.link_file}, {"id", symbol["id"]}, {"version", "0.2"}, {"name", "greet"}};
+    // While the link resolves there is nothing to suggest.
+    EXPECT_EQ(router.call("suggest_symbols", &query), (Answer{true, "[]"}));
+
+    for (const auto& [file, text] : c.after) {
+      if (*text) {
+        dir.write(file, text);
+      } else {
+        std::filesystem::remove(dir.path() / file);
+      }
+    }
+    const Answer answer = router.call("suggest_symbols", &query);
+    ASSERT_TRUE(answer.ok) << answer.value;
+    const json found = json::parse(answer.value);
+    ASSERT_TRUE(found.is_array());
+    EXPECT_LE(found.size(), 5u);
+    if (!c.name) {
+      EXPECT_EQ(found, json::array());
+      continue;
+    }
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0]["filePath"], c.path);
+    EXPECT_EQ(found[0]["reason"], c.reason);
+    EXPECT_EQ(found[0]["symbol"]["name"], c.name);
+    EXPECT_EQ(found[0]["symbol"]["start_line"], c.line);
+    EXPECT_EQ(found[0]["symbol"]["parser_version"], "0.2");
+    if (std::string(c.reason) == "moved to another file") {
+      EXPECT_EQ(found[0]["symbol"]["id"], symbol["id"]);
+    }
+    // The suggestion resolves where it says.
+    const json details = {{"filePath", found[0]["filePath"]}, {"id", found[0]["symbol"]["id"]}, {"version", "0.2"}};
+    const Answer resolved = router.call("symbol_details_from_id", &details);
+    EXPECT_EQ(json::parse(resolved.value)["start_row"], c.line);
+  }
 }
 
 }  // namespace

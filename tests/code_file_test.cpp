@@ -193,7 +193,6 @@ TEST_F(CodeFileTest, UnreadableOrInvalidFilesBuildNothing) {
   const auto fifo = (dir_.path() / "pipe.js").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(CodeFile::from(fifo));
-  EXPECT_FALSE(CodeFile::symbol_ranges(fifo));
   for (const std::string& bad : {std::string("let a = '\xff';"), std::string("x\xc0\xaf"), std::string("\xed\xa0\x80")}) {
     EXPECT_FALSE(CodeFile::from(dir_.write("bad.js", bad).string()));
   }
@@ -298,17 +297,6 @@ TEST_F(CodeFileTest, RealFilesKeepTheLookupInvariants) {
     const auto file = CodeFile::from(path);
     ASSERT_TRUE(file) << path;
     EXPECT_GT(file->symbol_count(), 10u) << path;
-    // The ranges-only walk finds the same symbols.
-    const auto ranges = CodeFile::symbol_ranges(path);
-    ASSERT_TRUE(ranges) << path;
-    ASSERT_EQ(ranges->size(), file->symbol_count()) << path;
-    for (std::size_t i = 0; i < ranges->size(); ++i) {
-      const auto expected = file->symbol_range(i);
-      const auto& got = (*ranges)[i];
-      EXPECT_TRUE(std::tie(got.start_row, got.start_col, got.end_row, got.end_col) ==
-                  std::tie(expected.start_row, expected.start_col, expected.end_row, expected.end_col))
-          << path << " " << i;
-    }
     std::unordered_map<std::string, std::size_t> first;
     for (std::size_t i = 0; i < file->symbol_count(); ++i) {
       const auto s = file->symbol(i);

@@ -138,9 +138,8 @@ TEST_F(IdentifiersV2Test, RealFilesResolveEverySymbolToItself) {
                                  root + "/ui/node_modules/@radix-ui/themes/src/components/select.css",
                                  dir_.write("counter.rs", rust).string()}) {
     const auto file = CodeFile::with_parser_version(path, "0.2");
-    const auto ranges = CodeFile::symbol_ranges(path, "0.2");
-    ASSERT_TRUE(file && ranges) << path;
-    ASSERT_EQ(ranges->size(), CodeFile::from(path)->symbol_count()) << path;
+    ASSERT_TRUE(file) << path;
+    ASSERT_EQ(file->symbol_count(), CodeFile::from(path)->symbol_count()) << path;
     for (std::size_t i = 0; i < file->symbol_count(); ++i) {
       EXPECT_EQ(file->find_symbol_by_id(file->symbol(i).id), i) << path << " " << file->symbol(i).id;
     }

@@ -49,6 +49,17 @@ TEST(ConfigFileDecoding, AcceptsOnlyStrictRecords) {
       EXPECT_EQ(result.error().kind, Kind::SerialisationError);
     }
   }
+  // A NUL byte ends nothing: whatever surrounds it, the record is refused.
+  using namespace std::string_literals;
+  for (const std::string& text : {R"({"directory": "docs", "exclude": []})"s + '\0',
+                                  R"({"directory": "docs", "exclude": []})"s + "\n\0\n"s,
+                                  R"({"directory": "docs", "exclude": []})"s + '\0' + "garbage",
+                                  R"({"directory": "docs\u0000", "exclude": []})"s.replace(19, 6, 1, '\0')}) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    const auto result = project::decode_config_file(text);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind, Kind::SerialisationError);
+  }
   const auto array_form = project::decode_config_file(R"(["guides", ["*.log"]])");
   ASSERT_TRUE(array_form.ok());
   EXPECT_EQ(array_form.value().directory, "guides");
@@ -77,6 +88,9 @@ TEST(ProjectConfig, ReadingFailuresMapToTheirErrors) {
   const auto invalid = project.get_config_file();
   EXPECT_EQ(invalid.error().kind, Kind::SerialisationError);
   EXPECT_TRUE(invalid.error().diagnostic().starts_with("SerialisationError(")) << invalid.error().diagnostic();
+
+  dir.write("quorvel.json", std::string(R"({"directory": "docs", "exclude": []})") + '\0');
+  EXPECT_EQ(project.get_config_file().error().kind, Kind::SerialisationError);
 }
 
 TEST(ProjectConfig, GuidesDirectoryIsJoinedWithoutNormalising) {

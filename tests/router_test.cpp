@@ -45,6 +45,10 @@ TEST_F(RouterTest, FailuresOfSelectionAndDecoding) {
        "invalid args `path` for command `save_file_content`: command save_file_content missing required key path"},
       {"save_file_content", json::object({{"path", "/nowhere/x"}, {"content", 1}}),
        "invalid args `content` for command `save_file_content`: invalid type: integer `1`, expected a string"},
+      {"suggest_symbols", json::object({{"filePath", "a.js"}, {"id", "root"}, {"version", "0.2"}}),
+       "invalid args `name` for command `suggest_symbols`: command suggest_symbols missing required key name"},
+      {"suggest_symbols", json::object({{"filePath", "a.js"}, {"id", "root"}, {"version", 2}, {"name", "x"}}),
+       "invalid args `version` for command `suggest_symbols`: invalid type: integer `2`, expected a string"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.args.dump());

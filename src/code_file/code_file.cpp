@@ -118,59 +118,59 @@ std::optional<CodeFile> CodeFile::from(const std::string& path) {
 }
 
 std::optional<CodeFile> CodeFile::with_parser_version(const std::string& path, std::string_view version) {
-  return build(path, version, true);
-}
-
-std::optional<std::vector<message::CodeRange>> CodeFile::symbol_ranges(const std::string& path,
-                                                                      std::string_view version) {
-  const auto file = build(path, version, false);
-  if (!file) return std::nullopt;
-  std::vector<message::CodeRange> ranges;
-  ranges.reserve(file->symbol_count());
-  for (std::size_t index = 0; index < file->symbol_count(); ++index) ranges.push_back(file->symbol_range(index));
-  return ranges;
-}
-
-std::optional<CodeFile> CodeFile::build(const std::string& path, std::string_view version, bool with_ids) {
-  const bool v1 = version == parser::parser_v1::VERSION;
-  if (!v1 && version != parser::parser_v2::VERSION) return std::nullopt;
+  std::string bytes;
   // A file too large for memory builds nothing rather than failing the call.
   try {
+    if (!read_source(path, bytes)) return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  return from_bytes(path, version, std::move(bytes));
+}
+
+std::optional<CodeFile> CodeFile::from_bytes(const std::string& path, std::string_view version, std::string bytes) {
+  const bool v1 = version == parser::parser_v1::VERSION;
+  if (!v1 && version != parser::parser_v2::VERSION) return std::nullopt;
+  if (bytes.size() >= UINT32_MAX || !util::is_valid_utf8(bytes)) return std::nullopt;
+  try {
     CodeFile file(path, version);
-    if (!file.read_content()) return std::nullopt;
+    file.content_ = std::move(bytes);
 
     std::string_view extension;
     if (!util::file_extension(path, extension)) extension = {};
     file.grammar_ = language_grammar(get_language(path));
-    return v1 ? parse_with<ParserV1>(std::move(file), extension, with_ids)
-              : parse_with<ParserV2>(std::move(file), extension, with_ids);
+    return v1 ? parse_with<ParserV1>(std::move(file), extension) : parse_with<ParserV2>(std::move(file), extension);
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
 }
 
 template <typename Rules>
-std::optional<CodeFile> CodeFile::parse_with(CodeFile file, std::string_view extension, bool with_ids) {
+std::optional<CodeFile> CodeFile::parse_with(CodeFile file, std::string_view extension) {
   const Rules rules(file.grammar_, extension);
   // Without a row in the symbol-kind table the walk cannot find anything.
   if (!rules.has_symbol_kinds()) return file;
 
   TreePtr tree = get_ast_tree(file.content_, file.grammar_);
   if (!tree) return std::nullopt;
-  file.parse_file(ts_tree_root_node(tree.get()), rules, with_ids);
-  if (kNumbersSymbols<Rules> && with_ids) file.number_symbols();
+  file.parse_file(ts_tree_root_node(tree.get()), rules);
+  if (kNumbersSymbols<Rules>) file.number_symbols();
   return file;
 }
 
 // Only regular files are read: a folder fails, and a FIFO or device named by
 // a hand-edited link must not block or flood the command.
-bool CodeFile::read_content() {
+bool CodeFile::read_source(const std::string& path, std::string& bytes) {
   struct stat status {};
-  if (::stat(path_.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  if (util::read_file(path_, content_)) return false;
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (util::read_file(path, bytes)) return false;
   // Byte offsets and the parser's input length are 32-bit.
-  if (content_.size() >= UINT32_MAX) return false;
-  return util::is_valid_utf8(content_);
+  return bytes.size() < UINT32_MAX;
+}
+
+std::size_t CodeFile::memory_size() const {
+  return sizeof(CodeFile) + path_.size() + content_.size() + symbols_.size() * sizeof(Symbol) +
+         id_nodes_.size() * sizeof(IdNode);
 }
 
 // Pre-order over every node below the root with a tree cursor. The name stack
@@ -178,7 +178,7 @@ bool CodeFile::read_content() {
 // when a symbol below it needs one, so nodes off every symbol's path cost
 // nothing after the walk.
 template <typename Rules>
-void CodeFile::parse_file(TSNode root, const Rules& rules, bool with_ids) {
+void CodeFile::parse_file(TSNode root, const Rules& rules) {
   struct Frame {
     NodeString segment;
     std::uint32_t id_node;
@@ -191,20 +191,17 @@ void CodeFile::parse_file(TSNode root, const Rules& rules, bool with_ids) {
   // every regrowth, which measured as costly on large files, and reserved
   // pages that stay unused are never touched.
   const std::size_t node_count = ts_node_descendant_count(root);
-  if (with_ids) id_nodes_.reserve(node_count);
+  id_nodes_.reserve(node_count);
   symbols_.reserve(node_count);
 
   Cursor walk(root);
   TSTreeCursor& cursor = walk.cursor;
-  // Without identifiers the name stack stays empty and no id node is made.
   auto visit = [&](TSNode node) {
     const TSSymbol kind = ts_node_symbol(node);
-    if (with_ids) {
-      if constexpr (std::is_same_v<Rules, ParserV2>) {
-        stack.push_back({rules.get_node_string(cursor, node, kind), kRootNode});
-      } else {
-        stack.push_back({rules.get_node_string(node, kind), kRootNode});
-      }
+    if constexpr (std::is_same_v<Rules, ParserV2>) {
+      stack.push_back({rules.get_node_string(cursor, node, kind), kRootNode});
+    } else {
+      stack.push_back({rules.get_node_string(node, kind), kRootNode});
     }
     if (!rules.should_include_symbol(kind)) return;
     for (; linked < stack.size(); ++linked) {
@@ -212,7 +209,7 @@ void CodeFile::parse_file(TSNode root, const Rules& rules, bool with_ids) {
       id_nodes_.push_back({id_length(parent) + 1 + segment_length(stack[linked].segment), parent, stack[linked].segment});
       stack[linked].id_node = static_cast<std::uint32_t>(id_nodes_.size() - 1);
     }
-    symbols_.push_back({with_ids ? stack.back().id_node : kRootNode, ts_node_start_byte(node), ts_node_end_byte(node),
+    symbols_.push_back({stack.back().id_node, ts_node_start_byte(node), ts_node_end_byte(node),
                         ts_node_start_point(node), ts_node_end_point(node), 1});
   };
   auto pop = [&] {

@@ -1,6 +1,7 @@
 // CodeFile: one source file read from disk, parsed with the grammar its
-// extension selects, and reduced to its ordered symbols. Built for one query
-// and dropped; the syntax tree is released before construction returns.
+// extension selects, and reduced to its ordered symbols. The syntax tree is
+// released before construction returns; code_file/file_cache.h keeps built
+// files between queries while their bytes stay the same.
 // Identifiers are kept as links into a tree of node strings (with each node's
 // total length), so a file whose identifiers add up to gigabytes still costs
 // memory linear in its size; only the symbol an answer carries is spelled out.
@@ -39,13 +40,18 @@ class CodeFile {
   // version is exactly "0.1" or "0.2".
   static std::optional<CodeFile> with_parser_version(const std::string& path, std::string_view version);
 
-  // The ranges of the symbols of `path` in walk order under `version`, with no
-  // identifiers made at all; nothing when `with_parser_version` would fail.
-  // Every version has the same symbols, so only the version check differs.
-  static std::optional<std::vector<message::CodeRange>> symbol_ranges(const std::string& path,
-                                                                     std::string_view version = "0.1");
+  // Reads `path` into `bytes` as a build would: only a regular file whose
+  // size fits the parser's 32-bit offsets. The UTF-8 check is left to the build.
+  static bool read_source(const std::string& path, std::string& bytes);
+  // Builds from `bytes` already read from `path` (its extension picks the
+  // grammar); nothing when the bytes are not UTF-8 or as `with_parser_version`.
+  static std::optional<CodeFile> from_bytes(const std::string& path, std::string_view version, std::string bytes);
 
   const std::string& path() const { return path_; }
+  // The bytes the file was parsed from.
+  const std::string& content() const { return content_; }
+  // An estimate of the memory the built file holds, in bytes.
+  std::size_t memory_size() const;
   const std::string& parser_version() const { return parser_version_; }
 
   std::size_t symbol_count() const { return symbols_.size(); }
@@ -90,14 +96,10 @@ class CodeFile {
 
   CodeFile(std::string path, std::string_view version) : path_(std::move(path)), parser_version_(version) {}
 
-  // Reads, parses and walks `path`; without `with_ids` the symbols carry no
-  // identifiers and only their ranges may be asked for.
-  static std::optional<CodeFile> build(const std::string& path, std::string_view version, bool with_ids);
-  bool read_content();
   template <typename Rules>
-  static std::optional<CodeFile> parse_with(CodeFile file, std::string_view extension, bool with_ids);
+  static std::optional<CodeFile> parse_with(CodeFile file, std::string_view extension);
   template <typename Rules>
-  void parse_file(TSNode root, const Rules& rules, bool with_ids);
+  void parse_file(TSNode root, const Rules& rules);
   // Gives each symbol its ordinal among the symbols with the same identifier.
   void number_symbols();
   // Whether two id nodes end the same identifier.

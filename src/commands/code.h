@@ -1,5 +1,6 @@
 // Command handlers for the three symbol queries. Each locks the project for
-// its whole run, builds a fresh CodeFile for the asked file and drops it;
+// its whole run and takes the asked file from the shared FileCache, which
+// rebuilds it whenever its bytes changed;
 // every failure (no project, missing file, folder, not UTF-8, unknown
 // version, nothing found) answers nothing.
 #pragma once
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/guides_app.h"
 #include "wire/message.h"
@@ -29,5 +31,14 @@ std::optional<message::CodeSymbol> find_symbol_in_position(const std::string& fi
 // `version`.
 std::optional<message::CodeRange> symbol_details_from_id(const std::string& file_path, const std::string& id,
                                                          const std::string& version, app::GuidesApp& app);
+
+// Up to five symbols the broken link (`file_path`, `id`, `version`, its
+// symbol `name`) most likely points to now, best first; an empty list when
+// the link resolves or nothing fits. Other files of the project tree whose
+// text holds the name are searched too.
+std::optional<std::vector<message::SymbolSuggestion>> suggest_symbols(const std::string& file_path,
+                                                                      const std::string& id,
+                                                                      const std::string& version,
+                                                                      const std::string& name, app::GuidesApp& app);
 
 }  // namespace quorvel::commands::code

@@ -57,6 +57,12 @@ errors::Result<ConfigFile> decode_config_file(std::string_view text) {
       }
       return true;
     };
+    // The JSON parser takes a NUL byte for the end of input and would accept
+    // whatever follows it; no valid record holds one, and after the record
+    // only white space may follow.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+      throw DecodeError{"NUL byte at offset " + std::to_string(nul) + ", only white space may follow the record"};
+    }
     const Json value = Json::parse(text.begin(), text.end(), reject_duplicates);
     ConfigFile config;
     if (value.is_object()) {

@@ -53,6 +53,10 @@ void to_json(Json& j, const CodeSymbol& s) {
            {"end_col", s.end_col},   {"parser_version", s.parser_version}};
 }
 
+void to_json(Json& j, const SymbolSuggestion& s) {
+  j = Json{{"symbol", s.symbol}, {"filePath", s.file_path}, {"reason", s.reason}};
+}
+
 std::string describe_json_value(const nlohmann::json& value) {
   using Type = nlohmann::json::value_t;
   switch (value.type()) {

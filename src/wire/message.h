@@ -44,11 +44,21 @@ struct CodeSymbol {
   std::string parser_version;
 };
 
+// A symbol a broken link may point to now: the file it is in (as the link
+// names files) and why it was picked: "renamed", "moved in the file" or
+// "moved to another file".
+struct SymbolSuggestion {
+  CodeSymbol symbol;
+  std::string file_path;
+  std::string reason;
+};
+
 void to_json(Json& j, const Document& d);
 void to_json(Json& j, const FileNode& n);
 void to_json(Json& j, const CodeRange& r);
 void to_json(Json& j, const CodeRanges& r);
 void to_json(Json& j, const CodeSymbol& s);
+void to_json(Json& j, const SymbolSuggestion& s);
 
 // Names a decoded JSON value the way decoding failures report it, for example
 // "floating point `3.0`" or "string \"x\"" (a long string shortened).

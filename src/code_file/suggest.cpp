@@ -1,0 +1,159 @@
+// Candidate search and ranking for relink suggestions. Identifiers are
+// compared as lists of their `:`-separated parts, with the ordinal of
+// repeated identifiers left off: the longest common subsequence of the parts
+// measures how much of the old place a candidate keeps.
+
+#include "code_file/suggest.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "code_file/code_file.h"
+#include "code_file/file_cache.h"
+#include "parser/parser_v1.h"
+#include "parser/parser_v2.h"
+
+namespace quorvel::code_file {
+namespace {
+
+std::vector<std::string_view> id_parts(std::string_view id) {
+  // "…:#2" numbers a repeated identifier; the number says nothing of the place.
+  if (const auto hash = id.rfind(":#"); hash != std::string_view::npos &&
+                                       id.find_first_not_of("0123456789", hash + 2) == std::string_view::npos) {
+    id = id.substr(0, hash);
+  }
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    const auto colon = id.find(':', start);
+    parts.push_back(id.substr(start, colon == std::string_view::npos ? colon : colon - start));
+    if (colon == std::string_view::npos) return parts;
+    start = colon + 1;
+  }
+}
+
+// The share of parts two identifiers have in common, in order: 1 for equal.
+double place_similarity(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
+  std::vector<std::size_t> row(b.size() + 1, 0), next(b.size() + 1, 0);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t j = 0; j < b.size(); ++j) {
+      next[j + 1] = a[i] == b[j] ? row[j] + 1 : std::max(row[j + 1], next[j]);
+    }
+    std::swap(row, next);
+  }
+  return static_cast<double>(row[b.size()]) / static_cast<double>(std::max(a.size(), b.size()));
+}
+
+// Whether the symbol is the name of a declaration (`…:function_declaration:greet:identifier:greet`)
+// rather than a use such as a call, whose node string also carries the name.
+bool names_a_declaration(const std::vector<std::string_view>& parts, std::string_view name) {
+  if (parts.size() < 4 || parts[parts.size() - 3] != name || parts.back() != name) return false;
+  const std::string_view kind = parts[parts.size() - 4];
+  for (std::string_view ending : {"_declaration", "_definition", "_signature", "_declarator", "_item"}) {
+    if (kind.ends_with(ending)) return true;
+  }
+  for (std::string_view whole : {"class", "function", "function_expression", "generator_function", "module",
+                                 "internal_module"}) {
+    if (kind == whole) return true;
+  }
+  return false;
+}
+
+// Whether `parts` is the old place with the old name swapped for `name`
+// wherever the old one stood, and nothing else changed.
+bool same_place_renamed(const std::vector<std::string_view>& old_parts, std::string_view old_name,
+                        const std::vector<std::string_view>& parts, std::string_view name) {
+  if (parts.size() != old_parts.size() || parts.back() != name) return false;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i] != old_parts[i] && !(old_parts[i] == old_name && parts[i] == name)) return false;
+  }
+  return true;
+}
+
+class Ranking {
+ public:
+  explicit Ranking(const SuggestionQuery& query) : query_(query), old_parts_(id_parts(query.id)) {
+    old_is_declaration_ = names_a_declaration(old_parts_, query.name);
+  }
+
+  // Same-named symbols of `file`, scored by how much of the old place they keep.
+  void add_same_name(const CodeFile& file, const std::string& answer_path, const char* reason, double weight) {
+    for (std::size_t i = 0; i < file.symbol_count(); ++i) {
+      message::CodeSymbol symbol = file.symbol(i);
+      if (symbol.name != query_.name) continue;
+      const auto parts = id_parts(symbol.id);
+      double score = symbol.id == query_.id ? 2.0 : place_similarity(old_parts_, parts);
+      if (old_is_declaration_ && names_a_declaration(parts, symbol.name)) score += 0.5;
+      found_.push_back({std::move(symbol), answer_path, reason, score * weight});
+    }
+  }
+
+  // Symbols standing where the old one stood under another name, declarations
+  // first.
+  void add_renamed(const CodeFile& file, const std::string& answer_path) {
+    for (std::size_t i = 0; i < file.symbol_count(); ++i) {
+      message::CodeSymbol symbol = file.symbol(i);
+      if (symbol.name == query_.name) continue;
+      const auto parts = id_parts(symbol.id);
+      if (!same_place_renamed(old_parts_, query_.name, parts, symbol.name)) continue;
+      const double score = 1.0 + (old_is_declaration_ && names_a_declaration(parts, symbol.name) ? 0.5 : 0.0);
+      found_.push_back({std::move(symbol), answer_path, "renamed", score});
+    }
+  }
+
+  std::vector<Suggestion> best(std::size_t limit) {
+    // Stable: among equal scores the link's file comes first, then file order, then position.
+    std::stable_sort(found_.begin(), found_.end(),
+                     [](const Suggestion& a, const Suggestion& b) { return a.score > b.score; });
+    if (found_.size() > limit) found_.resize(limit);
+    return std::move(found_);
+  }
+
+ private:
+  const SuggestionQuery& query_;
+  std::vector<std::string_view> old_parts_;
+  bool old_is_declaration_ = false;
+  std::vector<Suggestion> found_;
+};
+
+bool has_symbol_named(const CodeFile& file, std::string_view name) {
+  for (std::size_t i = 0; i < file.symbol_count(); ++i) {
+    if (file.symbol(i).name == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<Suggestion> suggest_symbols(const SuggestionQuery& query, std::size_t limit, std::size_t max_parsed) {
+  if (query.name.empty() ||
+      (query.version != parser::parser_v1::VERSION && query.version != parser::parser_v2::VERSION)) {
+    return {};
+  }
+  Ranking ranking(query);
+
+  if (const auto file = FileCache::shared().get(query.link_file, query.version)) {
+    if (file->find_symbol_by_id(query.id)) return {};
+    if (has_symbol_named(*file, query.name)) {
+      ranking.add_same_name(*file, query.link_path, "moved in the file", 1.0);
+    } else {
+      ranking.add_renamed(*file, query.link_path);
+    }
+  }
+
+  std::size_t parsed = 0;
+  std::string bytes;
+  for (const auto& [full, answer_path] : query.other_files) {
+    if (parsed == max_parsed) break;
+    if (full == query.link_file) continue;
+    if (!CodeFile::read_source(full, bytes) || bytes.find(query.name) == std::string::npos) continue;
+    ++parsed;
+    // Other files are parsed once and dropped, so they do not push the
+    // files being worked on out of the cache.
+    const auto file = CodeFile::from_bytes(full, query.version, std::move(bytes));
+    bytes.clear();
+    if (file) ranking.add_same_name(*file, answer_path, "moved to another file", 0.9);
+  }
+  return ranking.best(limit);
+}
+
+}  // namespace quorvel::code_file
