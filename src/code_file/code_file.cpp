@@ -106,6 +106,15 @@ Language get_language(std::string_view path) {
   return Language::JavaScript;
 }
 
+bool has_symbols(std::string_view path) {
+  std::string_view extension;
+  if (!util::file_extension(path, extension)) return false;
+  for (const LanguageRow& row : kLanguageTable) {
+    if (row.extension == extension) return true;
+  }
+  return false;
+}
+
 const TSLanguage* language_grammar(Language language) {
   for (const GrammarRow& row : kGrammarTable) {
     if (row.language == language) return row.grammar();

@@ -28,6 +28,9 @@ enum class Language { JavaScript, TypeScript, Tsx, Css, Rust };
 // other extension and for none.
 Language get_language(std::string_view path);
 
+// Whether `path`'s extension (case-sensitive) is one with symbols.
+bool has_symbols(std::string_view path);
+
 // The compiled-in grammar of a language.
 const TSLanguage* language_grammar(Language language);
 

@@ -124,7 +124,8 @@ bool has_symbol_named(const CodeFile& file, std::string_view name) {
 
 }  // namespace
 
-std::vector<Suggestion> suggest_symbols(const SuggestionQuery& query, std::size_t limit, std::size_t max_parsed) {
+std::vector<Suggestion> suggest_symbols(const SuggestionQuery& query, std::size_t limit, std::size_t max_read,
+                                        std::size_t max_parsed) {
   if (query.name.empty() ||
       (query.version != parser::parser_v1::VERSION && query.version != parser::parser_v2::VERSION)) {
     return {};
@@ -140,11 +141,12 @@ std::vector<Suggestion> suggest_symbols(const SuggestionQuery& query, std::size_
     }
   }
 
-  std::size_t parsed = 0;
+  std::size_t read = 0, parsed = 0;
   std::string bytes;
   for (const auto& [full, answer_path] : query.other_files) {
-    if (parsed == max_parsed) break;
-    if (full == query.link_file) continue;
+    if (read == max_read || parsed == max_parsed) break;
+    if (full == query.link_file || !has_symbols(full)) continue;
+    ++read;
     if (!CodeFile::read_source(full, bytes) || bytes.find(query.name) == std::string::npos) continue;
     ++parsed;
     // Other files are parsed once and dropped, so they do not push the

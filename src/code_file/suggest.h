@@ -32,9 +32,10 @@ struct SuggestionQuery {
 };
 
 // Up to `limit` suggestions, best first; none when the link still resolves,
-// its version is unknown or nothing fits. Reads at most `max_parsed` other
-// files' syntax, taking only files whose bytes contain the name.
+// its version is unknown or nothing fits. Of the other files, only those
+// whose extension has symbols are read, at most `max_read` of them, and only
+// those whose bytes contain the name are parsed, at most `max_parsed`.
 std::vector<Suggestion> suggest_symbols(const SuggestionQuery& query, std::size_t limit = 5,
-                                        std::size_t max_parsed = 50);
+                                        std::size_t max_read = 5000, std::size_t max_parsed = 50);
 
 }  // namespace quorvel::code_file
