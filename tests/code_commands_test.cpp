@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "app/guides_app.h"
-#include "wire/message.h"
+#include "code_file/file_cache.h"
 #include "commands/router.h"
 #include "test_support.h"
+#include "wire/message.h"
 
 namespace quorvel {
 namespace {
@@ -210,6 +211,32 @@ TEST_F(CodeCommandsTest, VersionChoosesTheIdentifierRules) {
                                 "floating point `0.2`, expected a string")
                                .dump()}));
   EXPECT_EQ(call("symbols_for_file", {{"filePath", "store.js"}, {"version", nullptr}}).ok, false);
+}
+
+// The wire answers of every symbol command are the same text whether the
+// file was kept from an earlier query or parsed afresh for this one.
+TEST_F(CodeCommandsTest, KeptFilesAnswerTheSameTextAsFreshParses) {
+  const std::string file = std::string(QUORVEL_SOURCE_DIR) + "/ui/node_modules/typescript/lib/lib.es2015.core.d.ts";
+  open();
+  for (const char* version : {"0.1", "0.2"}) {
+    code_file::FileCache::shared().clear();
+    const std::string ranges = call("symbols_for_file", {{"filePath", file}, {"version", version}}).value;
+    const auto items = json::parse(ranges)["items"];
+    ASSERT_GT(items.size(), 100u);
+    EXPECT_EQ(call("symbols_for_file", {{"filePath", file}, {"version", version}}).value, ranges);
+    for (std::size_t i = 0; i < items.size(); i += items.size() / 40) {
+      const json at = {{"filePath", file}, {"row", items[i]["start_row"]}, {"column", items[i]["end_col"]},
+                       {"version", version}};
+      const Answer kept = call("find_symbol_in_position", at);
+      code_file::FileCache::shared().clear();
+      const Answer fresh = call("find_symbol_in_position", at);
+      ASSERT_EQ(kept, fresh);
+      const json by_id = {{"filePath", file}, {"id", json::parse(kept.value)["id"]}, {"version", version}};
+      const Answer kept_details = call("symbol_details_from_id", by_id);
+      code_file::FileCache::shared().clear();
+      EXPECT_EQ(kept_details, call("symbol_details_from_id", by_id));
+    }
+  }
 }
 
 // Relink suggestions on small projects: the link is made on the first
