@@ -2,8 +2,11 @@
 // per-user settings, the shared state, the command router, then the shell with
 // its one window, which runs until the window closes. A folder given on the
 // command line is opened by the page at start (see program_services.h).
+// `quorvel check` is the command-line link check (src/check) and opens no
+// window.
 
 #include <cstdio>
+#include <iostream>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "app/configuration.h"
 #include "app/guides_app.h"
+#include "check/check.h"
 #include "command_line.h"
 #include "commands/router.h"
 #include "program_services.h"
@@ -52,6 +56,10 @@ constexpr const char* kCommunityUrl = QUORVEL_COMMUNITY_URL;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // `quorvel check …` runs on the command line and never opens a display.
+  if (argc > 1 && std::string_view(argv[1]) == "check") {
+    return quorvel::check::run_check(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+  }
   using quorvel::program::CommandLine;
   const auto line = quorvel::program::parse_command_line(
       std::span<const char* const>(const_cast<const char* const*>(argv) + 1, static_cast<std::size_t>(argc - 1)));

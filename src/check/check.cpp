@@ -1,0 +1,344 @@
+// The check's steps: arguments, the project and its guides, link resolution
+// (each linked file parsed once per version), suggestions, the three output
+// formats and the byte-exact --fix rewrite of link targets.
+
+#include "check/check.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/errors.h"
+#include "check/guide_reader.h"
+#include "code_file/code_file.h"
+#include "code_file/suggest.h"
+#include "file_tree/file_tree.h"
+#include "project/project.h"
+#include "util/files.h"
+#include "util/path.h"
+#include "util/utf8.h"
+
+namespace quorvel::check {
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: quorvel check [--format text|json|github] [--fix] [PROJECT_DIR]\n"
+    "\n"
+    "Reads every guide of the project in PROJECT_DIR (default: the current folder)\n"
+    "as the editor does and resolves every symbol link as a click would.\n"
+    "\n"
+    "  --format text    one line per broken link, like a compiler (default)\n"
+    "  --format json    one JSON document for tools\n"
+    "  --format github  annotations for GitHub Actions\n"
+    "  --fix            rewrite a broken link whose best suggestion is unambiguous\n"
+    "                   (exactly one candidate with the same symbol name); every\n"
+    "                   other byte of the guide stays as it is\n"
+    "  --help           this text\n"
+    "\n"
+    "Not checked: links to files of types without symbols (only .js .jsx .ts .tsx\n"
+    ".css .rs are), links to other guides and links to the web.\n"
+    "\n"
+    "Exit status: 0 every link resolves; 1 a link is broken or a guide cannot be\n"
+    "read; 2 usage error or PROJECT_DIR is not a project.\n";
+
+enum class Format { Text, Json, Github };
+
+struct Options {
+  Format format = Format::Text;
+  bool fix = false;
+  std::string folder = ".";
+};
+
+struct Position {
+  std::size_t line = 0, column = 0;  // from 1
+};
+
+struct Broken {
+  std::string guide;
+  Position at;
+  GuideLink link;
+  std::optional<code_file::Suggestion> suggestion;
+  bool fixed = false;
+};
+
+struct Unreadable {
+  std::string guide;
+  std::string reason;
+};
+
+std::string target_of(std::string_view version, std::string_view path, std::string_view id) {
+  return "quorvels||" + std::string(version) + "||" + std::string(path) + "||" + std::string(id);
+}
+
+Position position_of(std::string_view text, std::size_t offset) {
+  Position at{1, 1};
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++at.line;
+      at.column = 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++at.column;
+    }
+  }
+  return at;
+}
+
+// A link target that can be written as it is, without markdown escapes.
+bool plain_target(std::string_view text) {
+  return text.find_first_of(" \t\r\n()<>[]\\") == std::string_view::npos;
+}
+
+std::string json_escape(const std::string& text) {
+  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+class Checker {
+ public:
+  Checker(const project::Project& project, std::vector<std::string> exclude, GuideReader& reader)
+      : project_(project), exclude_(std::move(exclude)), reader_(reader) {}
+
+  void check_guide(const std::string& label, const std::string& path, bool fix) {
+    ++guides;
+    std::string text;
+    if (auto error = util::read_file(path, text)) return unreadable.push_back({label, error.message()});
+    if (!util::is_valid_utf8(text)) return unreadable.push_back({label, "not UTF-8"});
+    const GuideLinks read = reader_.read(text);
+    if (!read.ok) return unreadable.push_back({label, read.message});
+
+    std::map<std::string, std::size_t> searched_from;  // per target: where the next search starts
+    std::vector<std::pair<std::size_t, std::size_t>> replaced;  // offset, broken index
+    for (const GuideLink& link : read.links) {
+      if (!code_file::has_symbols(link.path)) continue;
+      ++links;
+      // Where the link's target is written: the next occurrence after the
+      // previous link with the same target, or the shared definition.
+      const std::string target = target_of(link.version, link.path, link.id);
+      std::size_t& from = searched_from[target];
+      std::size_t offset = text.find(target, from);
+      if (offset == std::string::npos) offset = text.find(target);
+      if (offset != std::string::npos) from = offset + target.size();
+      if (resolves(link)) continue;
+      Broken found{label, offset == std::string::npos ? Position{} : position_of(text, offset), link, {}, false};
+      const auto suggestions = suggest(link);
+      if (!suggestions.empty()) found.suggestion = suggestions.front();
+      const auto same_name = std::count_if(suggestions.begin(), suggestions.end(),
+                                           [&](const auto& s) { return s.symbol.name == link.name; });
+      if (fix && offset != std::string::npos && same_name == 1 && suggestions.front().symbol.name == link.name &&
+          plain_target(suggestions.front().file_path) && plain_target(suggestions.front().symbol.id)) {
+        replaced.emplace_back(offset, broken.size());
+      }
+      broken.push_back(std::move(found));
+    }
+    if (!replaced.empty()) apply_fixes(path, text, read.links.size(), replaced);
+  }
+
+  std::size_t guides = 0, links = 0;
+  std::vector<Broken> broken;
+  std::vector<Unreadable> unreadable;
+
+ private:
+  bool resolves(const GuideLink& link) {
+    const auto key = std::make_pair(link.path, link.version);
+    auto kept = files_.find(key);
+    if (kept == files_.end()) {
+      auto built = code_file::CodeFile::with_parser_version(util::join_path(project_.path, link.path), link.version);
+      kept = files_.emplace(key, built ? std::make_shared<code_file::CodeFile>(std::move(*built)) : nullptr).first;
+    }
+    return kept->second && kept->second->find_symbol_by_id(link.id).has_value();
+  }
+
+  std::vector<code_file::Suggestion> suggest(const GuideLink& link) {
+    if (!project_files_) {
+      project_files_.emplace();
+      class FileList final : public message::FileNodeSink {
+       public:
+        FileList(const std::string& root, std::vector<std::pair<std::string, std::string>>& files)
+            : root_(root), files_(files) {}
+        void add_entry(std::string_view, std::string_view path, bool is_folder) override {
+          if (!is_folder) files_.emplace_back(util::join_path(root_, path), std::string(path));
+        }
+        void leave_folder() override {}
+
+       private:
+        const std::string& root_;
+        std::vector<std::pair<std::string, std::string>>& files_;
+      } list(project_.path, *project_files_);
+      const file_tree::FileTree tree{exclude_};
+      if (tree.traverse_directory(project_.path, list, project_.path)) project_files_->clear();
+    }
+    return code_file::suggest_symbols(
+        {util::join_path(project_.path, link.path), link.path, link.id, link.version, link.name, *project_files_});
+  }
+
+  // Rewrites each chosen target in place; written only when reading the new
+  // text gives the same links with just the fixed ones changed.
+  void apply_fixes(const std::string& path, const std::string& text, std::size_t link_count,
+                   const std::vector<std::pair<std::size_t, std::size_t>>& replaced) {
+    std::string fixed = text;
+    auto order = replaced;
+    std::sort(order.begin(), order.end(), std::greater<>());
+    for (const auto& [offset, index] : order) {
+      const Broken& b = broken[index];
+      const std::string old_target = target_of(b.link.version, b.link.path, b.link.id);
+      fixed.replace(offset, old_target.size(),
+                    target_of(b.link.version, b.suggestion->file_path, b.suggestion->symbol.id));
+    }
+    const GuideLinks again = reader_.read(fixed);
+    if (!again.ok || again.links.size() != link_count) return;
+    if (util::write_file_atomic(path, fixed)) return;
+    for (const auto& [offset, index] : replaced) broken[index].fixed = true;
+  }
+
+  const project::Project& project_;
+  std::vector<std::string> exclude_;
+  GuideReader& reader_;
+  std::map<std::pair<std::string, std::string>, std::shared_ptr<code_file::CodeFile>> files_;
+  std::optional<std::vector<std::pair<std::string, std::string>>> project_files_;
+};
+
+std::string suggestion_text(const Broken& b) {
+  const auto& s = *b.suggestion;
+  return b.link.name + " \u2192 " + s.symbol.name + " at " + s.file_path + ":" + std::to_string(s.symbol.start_line + 1) +
+         ":" + std::to_string(s.symbol.start_col + 1);
+}
+
+std::string broken_text(const Broken& b) {
+  return "symbol link \"" + b.link.name + "\" (" + b.link.path + ") no longer resolves";
+}
+
+std::string location(const Broken& b) {
+  return b.guide + ":" + std::to_string(b.at.line) + ":" + std::to_string(b.at.column);
+}
+
+void report(const Checker& c, Format format, std::ostream& out) {
+  std::size_t still_broken = 0, fixed = 0;
+  for (const Broken& b : c.broken) (b.fixed ? fixed : still_broken)++;
+  if (format == Format::Json) {
+    nlohmann::ordered_json doc = {{"guides", c.guides}, {"links", c.links}, {"broken", still_broken},
+                                  {"fixed", fixed},     {"unreadable", c.unreadable.size()}};
+    auto problems = nlohmann::ordered_json::array();
+    for (const Broken& b : c.broken) {
+      nlohmann::ordered_json p = {{"guide", b.guide}, {"line", b.at.line}, {"column", b.at.column},
+                                  {"kind", b.fixed ? "fixed" : "broken"}, {"name", b.link.name},
+                                  {"path", b.link.path}, {"id", b.link.id}, {"version", b.link.version}};
+      if (b.suggestion) {
+        p["suggestion"] = {{"name", b.suggestion->symbol.name}, {"path", b.suggestion->file_path},
+                           {"id", b.suggestion->symbol.id}, {"line", b.suggestion->symbol.start_line + 1},
+                           {"column", b.suggestion->symbol.start_col + 1}, {"reason", b.suggestion->reason}};
+      } else {
+        p["suggestion"] = nullptr;
+      }
+      problems.push_back(std::move(p));
+    }
+    for (const Unreadable& u : c.unreadable) {
+      problems.push_back({{"guide", u.guide}, {"kind", "unreadable"}, {"reason", u.reason}});
+    }
+    doc["problems"] = std::move(problems);
+    out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    return;
+  }
+  for (const Unreadable& u : c.unreadable) {
+    if (format == Format::Github) {
+      out << "::error file=" << u.guide << "::guide cannot be read: " << u.reason << "\n";
+    } else {
+      out << u.guide << ": error: guide cannot be read: " << u.reason << "\n";
+    }
+  }
+  for (const Broken& b : c.broken) {
+    if (b.fixed) {
+      out << location(b) << ": fixed: " << suggestion_text(b) << "\n";
+      continue;
+    }
+    if (format == Format::Github) {
+      out << "::error file=" << b.guide << ",line=" << b.at.line << ",col=" << b.at.column << "::" << broken_text(b);
+      if (b.suggestion) out << "; did you mean " << suggestion_text(b) << "?";
+      out << "\n";
+    } else {
+      out << location(b) << ": error: " << broken_text(b) << "\n";
+      if (b.suggestion) out << location(b) << ": note: did you mean " << suggestion_text(b) << "?\n";
+    }
+  }
+  out << c.guides << " guides, " << c.links << " symbol links, " << still_broken << " broken";
+  if (fixed) out << ", " << fixed << " fixed";
+  out << ", " << c.unreadable.size() << " unreadable\n";
+}
+
+}  // namespace
+
+int run_check(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  Options options;
+  bool folder_given = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      out << kHelp;
+      return 0;
+    }
+    if (arg == "--fix") {
+      options.fix = true;
+    } else if (arg == "--format" || arg.starts_with("--format=")) {
+      std::string value = arg == "--format" ? (i + 1 < args.size() ? args[++i] : "") : arg.substr(9);
+      if (value == "text") {
+        options.format = Format::Text;
+      } else if (value == "json") {
+        options.format = Format::Json;
+      } else if (value == "github") {
+        options.format = Format::Github;
+      } else {
+        err << "quorvel check: --format takes text, json or github, not \"" << value << "\"\n";
+        return 2;
+      }
+    } else if (arg.starts_with("-") || folder_given) {
+      err << "quorvel check: unexpected argument " << json_escape(arg) << " (see quorvel check --help)\n";
+      return 2;
+    } else {
+      options.folder = arg;
+      folder_given = true;
+    }
+  }
+
+  const project::Project project{util::join_path(options.folder, "")};
+  const auto config = project.get_config_file();
+  if (!config.ok()) {
+    if (config.error().kind == errors::AppError::Kind::ProjectNotFoundInDirectory) {
+      err << "quorvel check: " << options.folder << " is not a Quorvel project (it has no quorvel.json)\n";
+    } else {
+      err << "quorvel check: cannot read " << util::join_path(options.folder, "quorvel.json") << ": "
+          << config.error().diagnostic() << "\n";
+    }
+    return 2;
+  }
+  const auto documents = project.get_documents();
+  if (!documents.ok()) {
+    err << "quorvel check: cannot list the guides folder " << json_escape(config.value().directory) << ": "
+        << documents.error().diagnostic() << "\n";
+    return 2;
+  }
+  std::string failure;
+  const auto reader = GuideReader::create(failure);
+  if (!reader) {
+    err << "quorvel check: " << failure << "\n";
+    return 2;
+  }
+
+  std::vector<message::Document> guides = documents.value();
+  std::erase_if(guides, [](const message::Document& d) { return !d.name.ends_with(".md"); });
+  std::sort(guides.begin(), guides.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  Checker checker(project, config.value().exclude, *reader);
+  for (const message::Document& guide : guides) {
+    const std::string label = config.value().directory.empty() ? guide.name
+                                                               : util::join_path(config.value().directory, guide.name);
+    checker.check_guide(label, guide.path, options.fix);
+  }
+  report(checker, options.format, out);
+  const bool failed =
+      !checker.unreadable.empty() ||
+      std::any_of(checker.broken.begin(), checker.broken.end(), [](const Broken& b) { return !b.fixed; });
+  return failed ? 1 : 0;
+}
+
+}  // namespace quorvel::check

@@ -1,0 +1,156 @@
+// `quorvel check` on small fixture projects: exit statuses, the three output
+// formats, unreadable guides, and --fix changing only the fixed targets.
+
+#include "check/check.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "check/guide_reader.h"
+#include "code_file/code_file.h"
+#include "test_support.h"
+
+namespace quorvel {
+namespace {
+
+struct CheckRun {
+  int status;
+  std::string out, err;
+};
+
+CheckRun check(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = check::run_check(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+class CheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
+    dir_.write("src/greet.js", "function greet(name) {\n  return name;\n}\nfunction helper() {}\n");
+    dir_.mkdir("docs");
+  }
+  // The 0.2 identifier of the first symbol named `name` in `file`.
+  std::string id_of(const std::string& file, const std::string& name) {
+    const auto code = code_file::CodeFile::with_parser_version((dir_.path() / file).string(), "0.2");
+    for (std::size_t i = 0; code && i < code->symbol_count(); ++i) {
+      if (code->symbol(i).name == name) return code->symbol(i).id;
+    }
+    throw std::runtime_error("no symbol " + name);
+  }
+  std::string link(const std::string& name, const std::string& file, const std::string& id) {
+    return "[" + name + "](quorvels||0.2||" + file + "||" + id + ")";
+  }
+  std::string root() const { return dir_.path().string(); }
+
+  testing::TempDir dir_;
+};
+
+TEST_F(CheckTest, ResolvingLinksPassAndBrokenOnesFailWithTheirPlace) {
+  const std::string greet = id_of("src/greet.js", "greet");
+  dir_.write("docs/intro.md", "# Intro\n\nCall " + link("greet", "src/greet.js", greet) +
+                                  " first; see [docs](https://example.org) and [notes](other.md).\n");
+  dir_.write("docs/notes.txt", "not a guide");
+  const CheckRun ok = check({root()});
+  EXPECT_EQ(ok.status, 0) << ok.out << ok.err;
+  EXPECT_EQ(ok.out, "1 guides, 1 symbol links, 0 broken, 0 unreadable\n");
+
+  dir_.write("src/greet.js", "function hello(name) {\n  return name;\n}\nfunction helper() {}\n");
+  const CheckRun text = check({root()});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.out,
+            "docs/intro.md:3:14: error: symbol link \"greet\" (src/greet.js) no longer resolves\n"
+            "docs/intro.md:3:14: note: did you mean greet \u2192 hello at src/greet.js:1:10?\n"
+            "1 guides, 1 symbol links, 1 broken, 0 unreadable\n");
+
+  const CheckRun github = check({"--format", "github", root()});
+  EXPECT_EQ(github.status, 1);
+  EXPECT_EQ(github.out.substr(0, github.out.find('\n')),
+            "::error file=docs/intro.md,line=3,col=14::symbol link \"greet\" (src/greet.js) no longer resolves; "
+            "did you mean greet \u2192 hello at src/greet.js:1:10?");
+
+  const CheckRun json = check({"--format=json", root()});
+  EXPECT_EQ(json.status, 1);
+  const auto doc = nlohmann::json::parse(json.out);
+  EXPECT_EQ(doc["guides"], 1);
+  EXPECT_EQ(doc["links"], 1);
+  EXPECT_EQ(doc["broken"], 1);
+  EXPECT_EQ(doc["problems"][0]["line"], 3);
+  EXPECT_EQ(doc["problems"][0]["column"], 14);  // where the link target starts
+  EXPECT_EQ(doc["problems"][0]["id"], greet);
+  EXPECT_EQ(doc["problems"][0]["suggestion"]["name"], "hello");
+  EXPECT_EQ(doc["problems"][0]["suggestion"]["reason"], "renamed");
+}
+
+TEST_F(CheckTest, UnreadableGuidesFailWithoutStoppingTheOthers) {
+  dir_.write("docs/a.md", "See " + link("helper", "src/greet.js", "root:gone:helper") + ".\n");
+  dir_.write("docs/b.md", std::string("bad \xff bytes\n"));
+  dir_.write("docs/c.md", "[x][0]\n\n[0]: quorvels||0.2||src/greet.js||root\n");  // would change on save
+  dir_.write("docs/d.md", "Plain text.\n");
+  const CheckRun run = check({root()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("docs/b.md: error: guide cannot be read: not UTF-8\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("docs/c.md: error: guide cannot be read: Saving would change parts of this guide\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("docs/a.md:1:14: error: symbol link \"helper\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("4 guides, 1 symbol links, 1 broken, 2 unreadable\n"), std::string::npos) << run.out;
+}
+
+TEST_F(CheckTest, UsageErrorsAndFoldersThatAreNotProjectsExitWithTwo) {
+  testing::TempDir empty;
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{empty.path().string()}, "is not a Quorvel project"},
+      {{"--format", "xml", root()}, "--format takes text, json or github"},
+      {{"--format"}, "--format takes text, json or github"},
+      {{"--frobnicate", root()}, "unexpected argument"},
+      {{root(), root()}, "unexpected argument"},
+  };
+  for (const auto& c : cases) {
+    const CheckRun run = check(c.args);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  dir_.write("quorvel.json", R"({"directory": "missing", "exclude": []})");
+  EXPECT_EQ(check({root()}).status, 2);
+  const CheckRun help = check({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Not checked: links to files of types without symbols"), std::string::npos);
+}
+
+TEST_F(CheckTest, FixRewritesOnlyUnambiguousTargets) {
+  const std::string greet = id_of("src/greet.js", "greet");
+  const std::string helper = id_of("src/greet.js", "helper");
+  // Unusual spacing and a CRLF line must survive untouched.
+  const std::string before = "Intro  text\r\n\n* " + link("greet", "src/greet.js", greet) + " and " +
+                             link("helper", "src/greet.js", helper) + "\n\n> quoted " +
+                             link("helper", "src/greet.js", helper) + "\n";
+  dir_.write("docs/g.md", before);
+  // greet moves into a block (one same-named candidate); helper is renamed
+  // (candidates with other names only: not fixed).
+  dir_.write("src/greet.js", "{\n  function greet(name) {\n    return name;\n  }\n}\nfunction assist() {}\n");
+  const std::string moved = id_of("src/greet.js", "greet");
+  ASSERT_NE(moved, greet);
+
+  const CheckRun run = check({"--fix", root()});
+  EXPECT_EQ(run.status, 1) << run.out;  // helper stays broken
+  EXPECT_NE(run.out.find(": fixed: greet \u2192 greet at src/greet.js:2:12"), std::string::npos) << run.out;
+  std::string expected = before;
+  expected.replace(expected.find(greet), greet.size(), moved);
+  EXPECT_EQ(testing::read_text(dir_.path() / "docs/g.md"), expected);
+
+  const CheckRun again = check({root()});
+  EXPECT_EQ(again.out.find("\"greet\""), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("3 symbol links, 2 broken"), std::string::npos) << again.out;
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -1,0 +1,34 @@
+// The guide reader as a classic script for `quorvel check`: bundled into one
+// IIFE (vite.reader.config.ts) and run in JavaScriptCore, so the command line
+// reads guides with exactly the code the editor uses. Text in, JSON text out.
+import type { DocNode } from './document';
+import { readGuide } from './format';
+
+export interface ReadLink {
+  name: string;
+  version: string;
+  path: string;
+  id: string;
+}
+
+export type LinksReading = { ok: true; links: ReadLink[] } | { ok: false; message: string };
+
+function collectLinks(node: DocNode, out: ReadLink[]): void {
+  if (node.type === 'symbolLink') {
+    const attrs = node.attrs ?? {};
+    out.push({ name: String(attrs.name ?? ''), version: String(attrs.version ?? ''), path: String(attrs.path ?? ''), id: String(attrs.id ?? '') });
+  }
+  for (const child of node.content ?? []) collectLinks(child, out);
+}
+
+/** The symbol links of a guide in document order, or why it cannot be read. */
+export function readGuideLinks(text: string): LinksReading {
+  const reading = readGuide(text);
+  if (!reading.ok) return { ok: false, message: reading.message };
+  const links: ReadLink[] = [];
+  collectLinks(reading.doc, links);
+  return { ok: true, links };
+}
+
+(globalThis as { quorvelReadGuideLinks?: (text: string) => string }).quorvelReadGuideLinks = (text) =>
+  JSON.stringify(readGuideLinks(text));

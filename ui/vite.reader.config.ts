@@ -1,0 +1,14 @@
+// Builds src/guide/reader-script.ts as one classic script (an IIFE) for
+// JavaScriptCore. The `worker`/`default` conditions pick the entries of
+// packages that do not need a DOM (the browser entry of
+// decode-named-character-reference calls `document`).
+import { defineConfig } from 'vite';
+
+export default defineConfig({
+  resolve: { conditions: ['worker', 'import', 'default'], mainFields: ['module', 'main'] },
+  build: {
+    target: 'es2022',
+    emptyOutDir: true,
+    lib: { entry: 'src/guide/reader-script.ts', formats: ['iife'], name: 'quorvelGuideReader', fileName: () => 'guide-reader.js' },
+  },
+});
