@@ -1,5 +1,6 @@
 // `quorvel check` on small fixture projects: exit statuses, the three output
-// formats, unreadable guides, and --fix changing only the fixed targets.
+// formats, unreadable guides, and --fix changing only the fixed targets; and
+// the bundled reader in JavaScriptCore against the editor's reader.
 
 #include "check/check.h"
 
@@ -13,6 +14,7 @@
 #include "check/guide_reader.h"
 #include "code_file/code_file.h"
 #include "test_support.h"
+#include "util/files.h"
 
 namespace quorvel {
 namespace {
@@ -150,6 +152,38 @@ TEST_F(CheckTest, FixRewritesOnlyUnambiguousTargets) {
   const CheckRun again = check({root()});
   EXPECT_EQ(again.out.find("\"greet\""), std::string::npos) << again.out;
   EXPECT_NE(again.out.find("3 symbol links, 2 broken"), std::string::npos) << again.out;
+}
+
+// The corpus and the expected answers come from the editor's reader under
+// Node (ui/src/guide/reader-script.test.ts); the bundle must answer the same.
+TEST(GuideReaderTest, AgreesWithTheEditorsReaderOnTheCorpus) {
+  std::string text;
+  ASSERT_FALSE(util::read_file(QUORVEL_READER_CORPUS, text));
+  const auto corpus = nlohmann::json::parse(text);
+  ASSERT_GT(corpus.size(), 1000u);
+  std::string failure;
+  const auto reader = check::GuideReader::create(failure);
+  ASSERT_TRUE(reader) << failure;
+  std::size_t with_links = 0;
+  for (const auto& entry : corpus) {
+    const auto& expected = entry["expected"];
+    const auto got = reader->read(entry["text"].get<std::string>());
+    ASSERT_EQ(got.ok, expected["ok"].get<bool>()) << entry["text"] << " " << got.message;
+    if (!got.ok) {
+      EXPECT_EQ(got.message, expected["message"]);
+      continue;
+    }
+    ASSERT_EQ(got.links.size(), expected["links"].size()) << entry["text"];
+    with_links += got.links.empty() ? 0 : 1;
+    for (std::size_t i = 0; i < got.links.size(); ++i) {
+      const auto& link = expected["links"][i];
+      EXPECT_EQ(got.links[i].name, link["name"]);
+      EXPECT_EQ(got.links[i].version, link["version"]);
+      EXPECT_EQ(got.links[i].path, link["path"]);
+      EXPECT_EQ(got.links[i].id, link["id"]);
+    }
+  }
+  EXPECT_GT(with_links, 300u);
 }
 
 }  // namespace
