@@ -3,6 +3,7 @@
 // examples, each also with a symbol link added, and seeded random guides.
 // With QUORVEL_READER_CORPUS set, the texts and this reader's answers are
 // written there for the C++ side.
+/// <reference types="node" />
 import spec from 'commonmark-spec';
 import { writeFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
