@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "check/guide_reader.h"
 #include "code_file/code_file.h"
 #include "util/files.h"
 
@@ -117,12 +118,20 @@ int main(int argc, char** argv) {
       }
     }
   }
+  // The share of the guide reader alone: every guide read once in JavaScriptCore.
+  std::string failure;
+  const auto reader = quorvel::check::GuideReader::create(failure);
+  const double read_start = wall_seconds();
+  for (const auto& guide : guides) reader->read(guide);
+  const double reading = wall_seconds() - read_start;
+
   std::sort(bare.begin(), bare.end());
   std::sort(checked.begin(), checked.end());
   const double b = bare[bare.size() / 2], c = checked[checked.size() / 2];
   std::printf("%s", summary.c_str());
   std::printf("bare parse of %zu files: %.3f s; quorvel check: %.3f s; ratio %.3f (median of %d)\n", sources.size(), b,
               c, c / b, rounds);
+  std::printf("of which reading the %zu guides in JavaScriptCore: %.3f s\n", guides.size(), reading);
   fs::remove_all(project);
   return 0;
 }
