@@ -65,6 +65,11 @@ struct Broken {
   bool fixed = false;
 };
 
+// A target to rewrite: where it is written, its link and its broken entry.
+struct Fix {
+  std::size_t offset, link, broken;
+};
+
 struct Unreadable {
   std::string guide;
   std::string reason;
@@ -110,8 +115,9 @@ class Checker {
     if (!read.ok) return unreadable.push_back({label, read.message});
 
     std::map<std::string, std::size_t> searched_from;  // per target: where the next search starts
-    std::vector<std::pair<std::size_t, std::size_t>> replaced;  // offset, broken index
-    for (const GuideLink& link : read.links) {
+    std::vector<Fix> fixes;
+    for (std::size_t index = 0; index < read.links.size(); ++index) {
+      const GuideLink& link = read.links[index];
       if (!code_file::has_symbols(link.path)) continue;
       ++links;
       // Where the link's target is written: the next occurrence after the
@@ -127,18 +133,22 @@ class Checker {
       if (!suggestions.empty()) found.suggestion = suggestions.front();
       const auto same_name = std::count_if(suggestions.begin(), suggestions.end(),
                                            [&](const auto& s) { return s.symbol.name == link.name; });
-      if (fix && offset != std::string::npos && same_name == 1 && suggestions.front().symbol.name == link.name &&
-          plain_target(suggestions.front().file_path) && plain_target(suggestions.front().symbol.id)) {
-        replaced.emplace_back(offset, broken.size());
+      // Each written target is rewritten at most once.
+      const bool taken = std::any_of(fixes.begin(), fixes.end(), [&](const Fix& f) { return f.offset == offset; });
+      if (fix && offset != std::string::npos && !taken && same_name == 1 &&
+          suggestions.front().symbol.name == link.name && plain_target(suggestions.front().file_path) &&
+          plain_target(suggestions.front().symbol.id)) {
+        fixes.push_back({offset, index, broken.size()});
       }
       broken.push_back(std::move(found));
     }
-    if (!replaced.empty()) apply_fixes(path, text, read.links.size(), replaced);
+    if (!fixes.empty()) apply_fixes(label, path, text, read.links, fixes);
   }
 
   std::size_t guides = 0, links = 0;
   std::vector<Broken> broken;
   std::vector<Unreadable> unreadable;
+  std::vector<Unreadable> unfixed;  // guides whose fixes were not written, and why
 
  private:
   bool resolves(const GuideLink& link) {
@@ -175,22 +185,33 @@ class Checker {
   }
 
   // Rewrites each chosen target in place; written only when reading the new
-  // text gives the same links with just the fixed ones changed.
-  void apply_fixes(const std::string& path, const std::string& text, std::size_t link_count,
-                   const std::vector<std::pair<std::size_t, std::size_t>>& replaced) {
+  // text gives exactly the old links with the fixed ones pointing anew.
+  void apply_fixes(const std::string& label, const std::string& path, const std::string& text,
+                   std::vector<GuideLink> expected, std::vector<Fix> fixes) {
     std::string fixed = text;
-    auto order = replaced;
-    std::sort(order.begin(), order.end(), std::greater<>());
-    for (const auto& [offset, index] : order) {
-      const Broken& b = broken[index];
-      const std::string old_target = target_of(b.link.version, b.link.path, b.link.id);
-      fixed.replace(offset, old_target.size(),
+    std::sort(fixes.begin(), fixes.end(), [](const Fix& a, const Fix& b) { return a.offset > b.offset; });
+    for (const Fix& f : fixes) {
+      const Broken& b = broken[f.broken];
+      fixed.replace(f.offset, target_of(b.link.version, b.link.path, b.link.id).size(),
                     target_of(b.link.version, b.suggestion->file_path, b.suggestion->symbol.id));
+      expected[f.link].path = b.suggestion->file_path;
+      expected[f.link].id = b.suggestion->symbol.id;
     }
     const GuideLinks again = reader_.read(fixed);
-    if (!again.ok || again.links.size() != link_count) return;
-    if (util::write_file_atomic(path, fixed)) return;
-    for (const auto& [offset, index] : replaced) broken[index].fixed = true;
+    bool same = again.ok && again.links.size() == expected.size();
+    for (std::size_t i = 0; same && i < expected.size(); ++i) {
+      const GuideLink &got = again.links[i], &want = expected[i];
+      same = got.name == want.name && got.version == want.version && got.path == want.path && got.id == want.id;
+    }
+    if (!same) {
+      unfixed.push_back({label, "not fixed: the rewritten guide would read differently"});
+      return;
+    }
+    if (auto error = util::write_file_atomic(path, fixed)) {
+      unfixed.push_back({label, "not fixed: cannot write the guide: " + error.message()});
+      return;
+    }
+    for (const Fix& f : fixes) broken[f.broken].fixed = true;
   }
 
   const project::Project& project_;
@@ -237,6 +258,9 @@ void report(const Checker& c, Format format, std::ostream& out) {
     for (const Unreadable& u : c.unreadable) {
       problems.push_back({{"guide", u.guide}, {"kind", "unreadable"}, {"reason", u.reason}});
     }
+    for (const Unreadable& u : c.unfixed) {
+      problems.push_back({{"guide", u.guide}, {"kind", "unfixed"}, {"reason", u.reason}});
+    }
     doc["problems"] = std::move(problems);
     out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return;
@@ -246,6 +270,13 @@ void report(const Checker& c, Format format, std::ostream& out) {
       out << "::error file=" << u.guide << "::guide cannot be read: " << u.reason << "\n";
     } else {
       out << u.guide << ": error: guide cannot be read: " << u.reason << "\n";
+    }
+  }
+  for (const Unreadable& u : c.unfixed) {
+    if (format == Format::Github) {
+      out << "::warning file=" << u.guide << "::" << u.reason << "\n";
+    } else {
+      out << u.guide << ": warning: " << u.reason << "\n";
     }
   }
   for (const Broken& b : c.broken) {
