@@ -71,17 +71,22 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Link i points at a symbol of file i % 1000, spread over its symbols.
+  // Link i points at a symbol of file i % 1000, spread over its symbols; names
+  // and identifiers that would need markdown escapes are passed over.
   std::vector<std::string> guides(kGuides);
+  std::size_t written = 0;
   for (std::size_t i = 0; i < kLinks; ++i) {
     const auto file = CodeFile::with_parser_version((project / sources[i % kFiles]).string(), "0.2");
-    const auto symbol = file->symbol((i / kFiles * 7919) % file->symbol_count());
-    std::string name = symbol.name;
-    std::erase_if(name, [](char c) { return c == '[' || c == ']' || c == '\\' || c == '`' || c == '*' || c == '_'; });
-    if (name.empty() || symbol.id.find_first_of(" ()<>[]\\\n") != std::string::npos) name = "";
-    guides[i % kGuides] += name.empty() ? "Text.\n\n"
-                                        : "See [" + name + "](quorvels||0.2||" + sources[i % kFiles] + "||" +
-                                              symbol.id + ").\n\n";
+    for (std::size_t k = 0; k < file->symbol_count(); ++k) {
+      const auto symbol = file->symbol((i / kFiles * 7919 + k) % file->symbol_count());
+      if (symbol.name.find_first_of("[]\\`*_&<>|") != std::string::npos ||
+          symbol.id.find_first_of(" ()<>[]\\\n") != std::string::npos) {
+        continue;
+      }
+      guides[i % kGuides] += "See [" + symbol.name + "](quorvels||0.2||" + sources[i % kFiles] + "||" + symbol.id + ").\n\n";
+      ++written;
+      break;
+    }
   }
   for (std::size_t g = 0; g < kGuides; ++g) {
     std::ofstream(project / "docs" / ("guide" + std::to_string(g) + ".md")) << guides[g];
@@ -128,7 +133,7 @@ int main(int argc, char** argv) {
   std::sort(bare.begin(), bare.end());
   std::sort(checked.begin(), checked.end());
   const double b = bare[bare.size() / 2], c = checked[checked.size() / 2];
-  std::printf("%s", summary.c_str());
+  std::printf("%zu links written; %s", written, summary.c_str());
   std::printf("bare parse of %zu files: %.3f s; quorvel check: %.3f s; ratio %.3f (median of %d)\n", sources.size(), b,
               c, c / b, rounds);
   std::printf("of which reading the %zu guides in JavaScriptCore: %.3f s\n", guides.size(), reading);
