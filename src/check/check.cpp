@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/errors.h"
 #include "check/guide_reader.h"
 #include "code_file/code_file.h"
 #include "code_file/suggest.h"
@@ -21,6 +20,7 @@
 #include "util/files.h"
 #include "util/path.h"
 #include "util/utf8.h"
+#include "wire/errors.h"
 
 namespace quorvel::check {
 namespace {

@@ -1,4 +1,5 @@
-// symbols_for_file, find_symbol_in_position and symbol_details_from_id.
+// symbols_for_file, find_symbol_in_position, symbol_details_from_id and
+// suggest_symbols.
 
 #include "commands/code.h"
 
@@ -78,12 +79,18 @@ std::optional<std::vector<message::SymbolSuggestion>> suggest_symbols(const std:
                                                                       const std::string& id,
                                                                       const std::string& version,
                                                                       const std::string& name, app::GuidesApp& app) {
-  auto held = app.lock();
-  const auto path = full_path(held, file_path);
-  if (!path) return std::nullopt;
-  code_file::SuggestionQuery query{*path, file_path, id, version, name, {}};
+  // A copy of the project: the search that follows holds no lock.
+  std::optional<quorvel::project::Project> open;
+  {
+    auto held = app.lock();
+    open = held.project();
+  }
+  if (!open) return std::nullopt;
+  const quorvel::project::Project& project = *open;
+  const std::string path = util::join_path(project.path, file_path);
+  if (!util::is_valid_utf8(path)) return std::nullopt;
+  code_file::SuggestionQuery query{path, file_path, id, version, name, {}};
   // Without a readable configuration only the link's own file is searched.
-  const quorvel::project::Project& project = *held.project();
   if (auto config = project.get_config_file(); config.ok()) {
     FileList list(project.path);
     const file_tree::FileTree tree{config.value().exclude};

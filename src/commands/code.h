@@ -1,6 +1,5 @@
-// Command handlers for the three symbol queries. Each locks the project for
-// its whole run and takes the asked file from the shared FileCache, which
-// rebuilds it whenever its bytes changed;
+// Command handlers for the symbol queries. Each takes the asked file from the
+// shared FileCache, which rebuilds it whenever its bytes changed;
 // every failure (no project, missing file, folder, not UTF-8, unknown
 // version, nothing found) answers nothing.
 #pragma once

@@ -123,7 +123,7 @@ const std::vector<Command>& command_table() {
        [](const Arguments& a, app::GuidesApp& app) {
          return optional_answer(code::symbol_details_from_id(a.text(0), a.text(1), a.text(2), app));
        }},
-      {"suggest_symbols", true,
+      {"suggest_symbols", kParallel,
        {{"filePath", ArgType::Text}, {"id", ArgType::Text}, {"version", ArgType::Text}, {"name", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) {
          return optional_answer(code::suggest_symbols(a.text(0), a.text(1), a.text(2), a.text(3), app));
