@@ -2,7 +2,7 @@
 // call sends one command with its argument object and resolves with the
 // reply or rejects with the command's failure value.
 import { invoke } from './transport';
-import type { CodeRange, CodeRanges, CodeSymbol, Document, FileNode } from './messages';
+import type { CodeRange, CodeRanges, CodeSymbol, Document, FileNode, SymbolSuggestion } from './messages';
 
 export class BackendClient {
   openProject(path: string): Promise<Document[]> {
@@ -20,6 +20,14 @@ export class BackendClient {
 
   getLocationForId(filePath: string, id: string, version: string): Promise<CodeRange | null> {
     return invoke('symbol_details_from_id', { filePath, id, version });
+  }
+
+  /**
+   * For a link whose symbol is no longer found: up to five symbols it most
+   * likely points to now, best first (none when the link still resolves).
+   */
+  suggestSymbols(filePath: string, id: string, version: string, name: string): Promise<SymbolSuggestion[] | null> {
+    return invoke('suggest_symbols', { filePath, id, version, name });
   }
 
   getFiles(): Promise<FileNode> {

@@ -34,5 +34,15 @@ export interface CodeSymbol {
   parser_version: string;
 }
 
+/** Why a symbol is offered as the new target of a link that no longer resolves. */
+export type SuggestionReason = 'renamed' | 'moved in the file' | 'moved to another file';
+
+/** A symbol a broken link most likely points to now, in the file `filePath`. */
+export interface SymbolSuggestion {
+  symbol: CodeSymbol;
+  filePath: string;
+  reason: SuggestionReason;
+}
+
 /** The failure values of `open_project`. */
 export type CommandError = 'NoProjectFound' | 'GuidesFolderNotFound' | 'InternalError';

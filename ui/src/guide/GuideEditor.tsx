@@ -5,7 +5,9 @@
 // Writing the markdown of a long guide takes milliseconds, so changes are
 // reported once the frame that shows them is drawn; `reportNowRef` lets the
 // owner take a pending report at once (before a save, say). The formatting
-// and link menus float above the selection.
+// and link menus float above the selection. With a `LinkHealth`, symbol links
+// whose symbol is not found look broken, and a click on one whose symbol the
+// click's lookup does not find opens the relink menu beside it.
 import type { Editor } from '@tiptap/core';
 import { getSchema } from '@tiptap/core';
 import { EditorContent, useEditor } from '@tiptap/react';
@@ -13,9 +15,13 @@ import type { MouseEvent, MutableRefObject } from 'react';
 import { memo, useEffect, useRef, useState } from 'react';
 import { guideExtensions, openGuide } from './extensions';
 import { documentToMarkdown } from './format';
+import type { LinkHealth, SymbolTarget } from './link-health';
 import { FormattingMenu } from './menus/FormattingMenu';
 import { LinkMenu } from './menus/LinkMenu';
-import type { SymbolClickHandler } from './symbol-link';
+import type { RelinkRequest } from './menus/RelinkMenu';
+import { RelinkMenu } from './menus/RelinkMenu';
+import type { SymbolLookupOutcome } from './navigation';
+import { symbolLinkPosition } from './symbol-link';
 import './guide-editor.css';
 
 export interface GuideEditorProps {
@@ -27,8 +33,10 @@ export interface GuideEditorProps {
   onContentChange?: (markdown: string) => void;
   /** Set to a function that reports a pending change at once. */
   reportNowRef?: MutableRefObject<(() => void) | null>;
-  /** Called with a clicked symbol link's path, id, name and version. */
-  onSymbolClick?: SymbolClickHandler;
+  /** Called with a clicked symbol link's path, id, name and version; tells whether its symbol was found. */
+  onSymbolClick?: (path: string, id: string, name: string, version: string) => Promise<SymbolLookupOutcome> | void;
+  /** Where symbol links learn and record whether their symbols are found; read once, when the editor is created. */
+  linkHealth?: LinkHealth;
 }
 
 export const READ_ONLY_NOTICE = 'This guide is shown read-only and a save leaves its file unchanged:';
@@ -39,7 +47,14 @@ function suppressClick(event: MouseEvent<HTMLDivElement>): void {
   if (event.target instanceof Element && event.target.closest('a') !== null) event.stopPropagation();
 }
 
-export const GuideEditor = memo(function GuideEditor({ content, onEditor, onContentChange, onSymbolClick, reportNowRef }: GuideEditorProps) {
+/** Whether the symbol link shown by `box` is still the editor's whole selection. */
+function stillSelected(editor: Editor, box: HTMLElement): boolean {
+  const pos = symbolLinkPosition(editor, box);
+  const { from, to } = editor.state.selection;
+  return pos !== null && from === pos && to === pos + 1;
+}
+
+export const GuideEditor = memo(function GuideEditor({ content, onEditor, onContentChange, onSymbolClick, reportNowRef, linkHealth }: GuideEditorProps) {
   const callbacks = useRef({ onEditor, onContentChange, onSymbolClick });
   callbacks.current = { onEditor, onContentChange, onSymbolClick };
   const pending = useRef<Editor | null>(null);
@@ -60,10 +75,25 @@ export const GuideEditor = memo(function GuideEditor({ content, onEditor, onCont
   }, [reportNowRef]);
   const [opened] = useState(() => openGuide(getSchema(guideExtensions({ onSymbolClick: () => {} })), content));
   const readOnly = opened.readOnlyMessage !== null;
+  const [health] = useState(() => linkHealth ?? null);
+  const [relink, setRelink] = useState<RelinkRequest | null>(null);
+  const editorRef = useRef<Editor | null>(null);
+
+  const symbolClicked = async (path: string, id: string, name: string, version: string, box: HTMLElement) => {
+    const outcome = await callbacks.current.onSymbolClick?.(path, id, name, version);
+    if (outcome !== 'found' && outcome !== 'missing') return;
+    health?.record({ path, id, version }, outcome === 'found');
+    // Only while the user is still on the link: an answer arriving later must not pull the focus away.
+    const current = editorRef.current;
+    if (outcome === 'missing' && current !== null && current.isEditable && stillSelected(current, box)) {
+      setRelink({ box, path, id, name, version });
+    }
+  };
 
   const editor = useEditor({
     extensions: guideExtensions({
-      onSymbolClick: (path, id, name, version) => callbacks.current.onSymbolClick?.(path, id, name, version),
+      onSymbolClick: (path, id, name, version, box) => void symbolClicked(path, id, name, version, box),
+      health,
       readOnly,
     }),
     content: opened.doc,
@@ -71,6 +101,7 @@ export const GuideEditor = memo(function GuideEditor({ content, onEditor, onCont
     autofocus: 'end',
     shouldRerenderOnTransaction: false,
     onCreate: ({ editor: created }) => {
+      editorRef.current = created;
       callbacks.current.onEditor?.(created);
       created.commands.focus('end', { scrollIntoView: true });
     },
@@ -90,6 +121,14 @@ export const GuideEditor = memo(function GuideEditor({ content, onEditor, onCont
       )}
       {editor && <FormattingMenu editor={editor} />}
       {editor && <LinkMenu editor={editor} />}
+      {editor && (
+        <RelinkMenu
+          editor={editor}
+          request={relink}
+          onClose={() => setRelink(null)}
+          onRelinked={(target: SymbolTarget) => health?.record(target, true)}
+        />
+      )}
       <EditorContent editor={editor} />
     </div>
   );

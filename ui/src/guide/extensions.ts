@@ -8,6 +8,7 @@ import type { Schema } from '@tiptap/pm/model';
 import { Placeholder } from '@tiptap/extensions';
 import StarterKit from '@tiptap/starter-kit';
 import type { DocNode } from './document';
+import type { LinkHealth } from './link-health';
 import { VERBATIM_BLOCK } from './document';
 import { readGuide } from './format';
 import type { SymbolClickHandler } from './symbol-link';
@@ -24,7 +25,14 @@ const FrozenDocument = Extension.create({
   },
 });
 
-export function guideExtensions(options: { onSymbolClick: SymbolClickHandler; readOnly?: boolean }): AnyExtension[] {
+export interface GuideExtensionOptions {
+  onSymbolClick: SymbolClickHandler;
+  /** Gives symbol links whose symbol is not found their warning look. */
+  health?: LinkHealth | null;
+  readOnly?: boolean;
+}
+
+export function guideExtensions(options: GuideExtensionOptions): AnyExtension[] {
   const extensions: AnyExtension[] = [
     StarterKit.configure({
       underline: false,
@@ -39,7 +47,7 @@ export function guideExtensions(options: { onSymbolClick: SymbolClickHandler; re
       },
     }),
     Placeholder.configure({ placeholder: PLACEHOLDER_TEXT }),
-    SymbolLink.configure({ onSymbolClick: options.onSymbolClick }),
+    SymbolLink.configure({ onSymbolClick: options.onSymbolClick, health: options.health ?? null }),
     VerbatimBlock,
     VerbatimInline,
   ];

@@ -1,6 +1,7 @@
 // Symbol navigation: a click on a symbol link asks the back end where the
 // symbol is now and shows that range in the code view, or says that it could
 // not be found. Quick clicks each act on their own reply, in arrival order.
+// The outcome tells the caller whether the symbol was found.
 import { backendClient } from '../backend/client';
 import type { CodeRange } from '../backend/messages';
 import { toastBus } from '../frame/toastBus';
@@ -16,19 +17,23 @@ export function highlightOf(range: CodeRange): Highlight {
   };
 }
 
-export async function navigateToSymbol(path: string, id: unknown, _name: string, version: unknown): Promise<void> {
+/** "failed" when the back end could not be asked. */
+export type SymbolLookupOutcome = 'found' | 'missing' | 'failed';
+
+export async function navigateToSymbol(path: string, id: unknown, _name: string, version: unknown): Promise<SymbolLookupOutcome> {
   let range: CodeRange | null;
   try {
     range = await backendClient.getLocationForId(path, String(id), String(version));
   } catch (error) {
     console.error('Symbol request failed for', path, error);
-    return;
+    return 'failed';
   }
   if (range === null) {
     toastBus.show(SYMBOL_NOT_FOUND);
-    return;
+    return 'missing';
   }
   const store = useCurrentFileStore.getState();
   void store.setPath(path);
   void store.setHighlight(path, highlightOf(range));
+  return 'found';
 }

@@ -3,8 +3,10 @@
 // and the guide editor under the header, with the quick file search over the
 // page and the feedback dialog on the header's button. Saves run one after
 // another in the order they were started; leaving with unsaved changes asks
-// first.
-import { useCallback, useMemo, useRef, useState } from 'react';
+// first. The guide's symbol links are checked in the background when it
+// opens, and again whenever the window gets the focus back (the code may have
+// changed in another program meanwhile).
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Box, Button, Flex, Text } from '@radix-ui/themes';
 import { MessageSquareHeart } from 'lucide-react';
@@ -21,6 +23,7 @@ import { routePatterns } from '../../frame/routes';
 import { toastBus } from '../../frame/toastBus';
 import { ToastView } from '../../frame/ToastView';
 import { GuideEditor } from '../../guide/GuideEditor';
+import { LinkHealth } from '../../guide/link-health';
 import { navigateToSymbol } from '../../guide/navigation';
 import { useCurrentFileStore } from '../../stores/currentFileStore';
 import { FeedbackDialog } from './feedback/FeedbackDialog';
@@ -65,6 +68,14 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
   const [lastUserClickedSymbol, setLastUserClickedSymbol] = useState<string | null>(null);
   const guideEditor = useRef<Editor | null>(null);
   const codeEditor = useRef<CodeEditor | null>(null);
+  const [linkHealth] = useState(
+    () => new LinkHealth(async ({ path, id, version }) => (await backendClient.getLocationForId(path, id, version)) !== null),
+  );
+  useEffect(() => {
+    const recheck = () => linkHealth.recheck();
+    window.addEventListener('focus', recheck);
+    return () => window.removeEventListener('focus', recheck);
+  }, [linkHealth]);
 
   // The markdown the editor last reported (undefined until the first edit),
   // and the text the file holds as far as this page knows.
@@ -194,6 +205,7 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
                   onEditor={onEditor}
                   reportNowRef={reportNow}
                   onSymbolClick={navigateToSymbol}
+                  linkHealth={linkHealth}
                 />
               )}
             </Panel>
