@@ -2,7 +2,8 @@
 // window. A tree of 100,000 files (first rows after the answer, and frame
 // times while its list scrolls), link mode on a 1.2 MB JavaScript file (all
 // marks drawn, frame times while scrolling with marks on), and typing in a
-// 200 KB guide with a thousand symbol links (key press to the next frame).
+// 200 KB guide with a thousand symbol links (key press to the next frame,
+// while the links are being checked in the background).
 // Run: QUORVEL_MEASURE=1 scripts/e2e.sh
 import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -180,8 +181,20 @@ describe('guide page timings', () => {
       const area = document.querySelector('.guide-editor .tiptap') as HTMLElement;
       area.focus();
     });
+    // The guide's links name symbols the file does not hold: the background check marks each one broken.
+    const brokenNow = () => browser.execute(() => [document.querySelectorAll('.symbol-link-broken').length, document.querySelectorAll('.symbol-link').length]);
+    const [brokenBefore, links] = await brokenNow();
+    const typingStart = Date.now();
     for (let i = 0; i < 60; i++) await browser.keys('x');
     const frames = await browser.execute(() => (window as unknown as { keyFrames: number[] }).keyFrames);
+    const [brokenAfter] = await brokenNow();
     console.log(`typing in a 200 KB guide, key press to next frame: ${summary(frames)}`);
+    console.log(`  meanwhile the link check marked ${brokenAfter - brokenBefore} of ${links} links broken (${brokenBefore} before typing, ${((Date.now() - typingStart) / 1000).toFixed(1)} s of typing)`);
+    await browser.waitUntil(async () => (await brokenNow())[0] === links, { timeout: 120_000, interval: 200, timeoutMsg: 'the check never marked every link' });
+    console.log(`  every link checked ${((Date.now() - typingStart) / 1000).toFixed(1)} s after typing began`);
+    await browser.execute(() => void ((window as unknown as { keyFrames: number[] }).keyFrames = []));
+    for (let i = 0; i < 60; i++) await browser.keys('x');
+    const framesAfter = await browser.execute(() => (window as unknown as { keyFrames: number[] }).keyFrames);
+    console.log(`typing in the same guide once every link is checked: ${summary(framesAfter)}`);
   });
 });

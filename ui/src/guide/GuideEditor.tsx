@@ -6,8 +6,9 @@
 // reported once the frame that shows them is drawn; `reportNowRef` lets the
 // owner take a pending report at once (before a save, say). The formatting
 // and link menus float above the selection. With a `LinkHealth`, symbol links
-// whose symbol is not found look broken, and a click on one whose symbol the
-// click's lookup does not find opens the relink menu beside it.
+// whose symbol is not found look broken (their lookups wait while the user
+// types), and a click on one whose symbol the click's lookup does not find
+// opens the relink menu beside it.
 import type { Editor } from '@tiptap/core';
 import { getSchema } from '@tiptap/core';
 import { EditorContent, useEditor } from '@tiptap/react';
@@ -16,6 +17,7 @@ import { memo, useEffect, useRef, useState } from 'react';
 import { guideExtensions, openGuide } from './extensions';
 import { documentToMarkdown } from './format';
 import type { LinkHealth, SymbolTarget } from './link-health';
+import { TYPING_PAUSE_MS } from './link-health';
 import { FormattingMenu } from './menus/FormattingMenu';
 import { LinkMenu } from './menus/LinkMenu';
 import type { RelinkRequest } from './menus/RelinkMenu';
@@ -106,6 +108,7 @@ export const GuideEditor = memo(function GuideEditor({ content, onEditor, onCont
       created.commands.focus('end', { scrollIntoView: true });
     },
     onUpdate: ({ editor: updated }) => {
+      health?.pauseFor(TYPING_PAUSE_MS);
       if (readOnly || pending.current !== null) return;
       pending.current = updated;
       requestAnimationFrame(() => setTimeout(() => reportNowLatest.current(), 0));

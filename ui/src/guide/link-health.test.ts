@@ -1,8 +1,8 @@
 // LinkHealth's bookkeeping: one lookup per distinct target, never more than
 // the bound at once and none before the scheduled start, states handed to
 // every watcher, recorded answers beating older lookups, failures and
-// removed links, and rechecks.
-import { describe, expect, it } from 'vitest';
+// removed links, rechecks, and pauses while the user types.
+import { describe, expect, it, vi } from 'vitest';
 import type { LinkState, SymbolTarget } from './link-health';
 import { LinkHealth } from './link-health';
 
@@ -120,5 +120,23 @@ describe('LinkHealth', () => {
     calls[2].answer(false);
     await settle();
     expect(link.seen).toEqual(['unknown', 'found', 'missing']);
+  });
+
+  it('starts no lookup while paused, a pause lasting from the latest keystroke', async () => {
+    vi.useFakeTimers();
+    try {
+      const { calls, lookup } = controlledLookup();
+      const health = new LinkHealth(lookup, { schedule: (run) => run() });
+      health.pauseFor(1000);
+      watcher(health, target('a.js'));
+      await vi.advanceTimersByTimeAsync(600);
+      health.pauseFor(1000);
+      await vi.advanceTimersByTimeAsync(900);
+      expect(calls).toHaveLength(0);
+      await vi.advanceTimersByTimeAsync(200);
+      expect(calls.map((call) => call.target.path)).toEqual(['a.js']);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

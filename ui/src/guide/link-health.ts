@@ -1,7 +1,7 @@
 // Link health: whether the symbol links of an open guide still find their
 // symbols. Each distinct target (path, id, version) is looked up once, in the
-// background and only a few at a time; link boxes watch their target's state,
-// and clicks and relinks record what they learn on the way.
+// background, only a few at a time and not while the user types; link boxes
+// watch their target's state, and clicks and relinks record what they learn.
 
 export interface SymbolTarget {
   path: string;
@@ -28,6 +28,9 @@ export interface LinkHealthOptions {
  */
 export const CHECK_CONCURRENCY = 2;
 
+/** How long after a keystroke no new lookup starts: the lookups' parsing would compete with the typing. */
+export const TYPING_PAUSE_MS = 1000;
+
 const afterNextFrame = (run: () => void) => requestAnimationFrame(() => setTimeout(run, 0));
 
 type Listener = (state: LinkState) => void;
@@ -51,6 +54,8 @@ export class LinkHealth {
   private readonly queue: Entry[] = [];
   private running = 0;
   private pumpScheduled = false;
+  private pausedUntil = 0;
+  private resumeTimer: ReturnType<typeof setTimeout> | null = null;
   private readonly concurrency: number;
   private readonly schedule: (run: () => void) => void;
 
@@ -92,6 +97,11 @@ export class LinkHealth {
     for (const entry of this.entries.values()) if (entry.listeners.size > 0) this.enqueue(entry);
   }
 
+  /** Starts no new lookup for `ms` milliseconds; lookups under way finish. */
+  pauseFor(ms: number): void {
+    this.pausedUntil = Math.max(this.pausedUntil, Date.now() + ms);
+  }
+
   private entry(target: SymbolTarget): Entry {
     const key = targetKey(target);
     let entry = this.entries.get(key);
@@ -121,6 +131,14 @@ export class LinkHealth {
   }
 
   private pump(): void {
+    const wait = this.pausedUntil - Date.now();
+    if (wait > 0) {
+      this.resumeTimer ??= setTimeout(() => {
+        this.resumeTimer = null;
+        this.pump();
+      }, wait);
+      return;
+    }
     while (this.running < this.concurrency && this.queue.length > 0) {
       const entry = this.queue.shift()!;
       entry.queued = false;
