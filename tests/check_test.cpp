@@ -1,11 +1,15 @@
 // `quorvel check` on small fixture projects: exit statuses, the three output
-// formats, unreadable guides, and --fix changing only the fixed targets; and
+// formats, unreadable guides, and --fix changing only the fixed targets (or
+// nothing, when the guide cannot be written); and
 // the bundled reader in JavaScriptCore against the editor's reader.
 
 #include "check/check.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -152,6 +156,35 @@ TEST_F(CheckTest, FixRewritesOnlyUnambiguousTargets) {
   const CheckRun again = check({root()});
   EXPECT_EQ(again.out.find("\"greet\""), std::string::npos) << again.out;
   EXPECT_NE(again.out.find("3 symbol links, 2 broken"), std::string::npos) << again.out;
+}
+
+TEST_F(CheckTest, AFixThatCannotBeWrittenIsReportedAndTheGuideKept) {
+  const std::string before = "See " + link("greet", "src/greet.js", id_of("src/greet.js", "greet")) + ".\n";
+  dir_.write("docs/g.md", before);
+  dir_.write("src/greet.js", "{\n  function greet(name) {\n    return name;\n  }\n}\n");
+  // Writes past 16 bytes fail (EFBIG), whoever runs the test.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const CheckRun run = check({"--fix", root()});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("docs/g.md: warning: not fixed: cannot write the guide: File too large\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("docs/g.md:1:13: error: symbol link \"greet\""), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(": fixed:"), std::string::npos) << run.out;
+  EXPECT_EQ(testing::read_text(dir_.path() / "docs/g.md"), before);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "docs")) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"g.md"});
 }
 
 // The corpus and the expected answers come from the editor's reader under

@@ -1,14 +1,18 @@
 // The check's steps: arguments, the project and its guides, link resolution
 // (each linked file parsed once per version), suggestions, the three output
-// formats and the byte-exact --fix rewrite of link targets.
+// formats and the byte-exact --fix rewrite of link targets. Reading the guides
+// and parsing the linked files run on every core; the rest, and so the
+// report's order, is sequential.
 
 #include "check/check.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -75,6 +79,63 @@ struct Unreadable {
   std::string reason;
 };
 
+// A guide's text and the links the editor's reader finds in it, or why it
+// cannot be read.
+struct ReadGuide {
+  std::string label, path, text;
+  std::string failure;
+  std::vector<GuideLink> links;
+};
+
+using FileKey = std::pair<std::string, std::string>;  // path in the project, identifier version
+
+// Runs `work(index, slot)` once for every index below `count`, on up to
+// `threads` threads; the calling one is slot 0.
+template <typename Work>
+void run_in_parallel(std::size_t count, std::size_t threads, Work work) {
+  std::atomic<std::size_t> next{0};
+  auto take = [&](std::size_t slot) {
+    for (std::size_t index; (index = next.fetch_add(1)) < count;) work(index, slot);
+  };
+  std::vector<std::jthread> pool;
+  for (std::size_t slot = 1; slot < std::min(threads, count); ++slot) pool.emplace_back(take, slot);
+  take(0);
+}
+
+std::size_t thread_count() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
+
+// Reads every guide with the editor's reader, `main` on this thread and a
+// reader of their own on the others (a JavaScriptCore context is used only
+// on the thread that made it).
+void read_guides(std::vector<ReadGuide>& guides, GuideReader& main) {
+  run_in_parallel(guides.size(), thread_count(), [&](std::size_t index, std::size_t slot) {
+    thread_local std::unique_ptr<GuideReader> own;
+    thread_local std::string own_failure;
+    GuideReader* reader = &main;
+    if (slot != 0) {
+      if (!own && own_failure.empty()) own = GuideReader::create(own_failure);
+      reader = own.get();
+    }
+    ReadGuide& guide = guides[index];
+    if (auto error = util::read_file(guide.path, guide.text)) {
+      guide.failure = error.message();
+    } else if (!util::is_valid_utf8(guide.text)) {
+      guide.failure = "not UTF-8";
+    } else if (!reader) {
+      guide.failure = own_failure;
+    } else {
+      GuideLinks read = reader->read(guide.text);
+      if (read.ok) {
+        guide.links = std::move(read.links);
+      } else {
+        guide.failure = std::move(read.message);
+      }
+    }
+  });
+}
+
 std::string target_of(std::string_view version, std::string_view path, std::string_view id) {
   return "quorvels||" + std::string(version) + "||" + std::string(path) + "||" + std::string(id);
 }
@@ -106,18 +167,34 @@ class Checker {
   Checker(const project::Project& project, std::vector<std::string> exclude, GuideReader& reader)
       : project_(project), exclude_(std::move(exclude)), reader_(reader) {}
 
-  void check_guide(const std::string& label, const std::string& path, bool fix) {
-    ++guides;
-    std::string text;
-    if (auto error = util::read_file(path, text)) return unreadable.push_back({label, error.message()});
-    if (!util::is_valid_utf8(text)) return unreadable.push_back({label, "not UTF-8"});
-    const GuideLinks read = reader_.read(text);
-    if (!read.ok) return unreadable.push_back({label, read.message});
+  // Parses every file the guides link to, each once per identifier version.
+  void parse_linked_files(const std::vector<ReadGuide>& read) {
+    std::vector<FileKey> keys;
+    for (const ReadGuide& guide : read) {
+      for (const GuideLink& link : guide.links) {
+        if (code_file::has_symbols(link.path) && files_.emplace(FileKey{link.path, link.version}, nullptr).second) {
+          keys.emplace_back(link.path, link.version);
+        }
+      }
+    }
+    std::vector<std::shared_ptr<code_file::CodeFile>> parsed(keys.size());
+    run_in_parallel(keys.size(), thread_count(), [&](std::size_t index, std::size_t) {
+      auto built = code_file::CodeFile::with_parser_version(util::join_path(project_.path, keys[index].first),
+                                                            keys[index].second);
+      if (built) parsed[index] = std::make_shared<code_file::CodeFile>(std::move(*built));
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i) files_[keys[i]] = std::move(parsed[i]);
+  }
 
+  void check_guide(const ReadGuide& guide, bool fix) {
+    ++guides;
+    if (!guide.failure.empty()) return unreadable.push_back({guide.label, guide.failure});
+    const std::string& text = guide.text;
+    const std::string& label = guide.label;
     std::map<std::string, std::size_t> searched_from;  // per target: where the next search starts
     std::vector<Fix> fixes;
-    for (std::size_t index = 0; index < read.links.size(); ++index) {
-      const GuideLink& link = read.links[index];
+    for (std::size_t index = 0; index < guide.links.size(); ++index) {
+      const GuideLink& link = guide.links[index];
       if (!code_file::has_symbols(link.path)) continue;
       ++links;
       // Where the link's target is written: the next occurrence after the
@@ -142,7 +219,7 @@ class Checker {
       }
       broken.push_back(std::move(found));
     }
-    if (!fixes.empty()) apply_fixes(label, path, text, read.links, fixes);
+    if (!fixes.empty()) apply_fixes(label, guide.path, text, guide.links, fixes);
   }
 
   std::size_t guides = 0, links = 0;
@@ -151,14 +228,9 @@ class Checker {
   std::vector<Unreadable> unfixed;  // guides whose fixes were not written, and why
 
  private:
-  bool resolves(const GuideLink& link) {
-    const auto key = std::make_pair(link.path, link.version);
-    auto kept = files_.find(key);
-    if (kept == files_.end()) {
-      auto built = code_file::CodeFile::with_parser_version(util::join_path(project_.path, link.path), link.version);
-      kept = files_.emplace(key, built ? std::make_shared<code_file::CodeFile>(std::move(*built)) : nullptr).first;
-    }
-    return kept->second && kept->second->find_symbol_by_id(link.id).has_value();
+  bool resolves(const GuideLink& link) const {
+    const auto kept = files_.find(FileKey{link.path, link.version});
+    return kept != files_.end() && kept->second && kept->second->find_symbol_by_id(link.id).has_value();
   }
 
   std::vector<code_file::Suggestion> suggest(const GuideLink& link) {
@@ -217,7 +289,7 @@ class Checker {
   const project::Project& project_;
   std::vector<std::string> exclude_;
   GuideReader& reader_;
-  std::map<std::pair<std::string, std::string>, std::shared_ptr<code_file::CodeFile>> files_;
+  std::map<FileKey, std::shared_ptr<code_file::CodeFile>> files_;
   std::optional<std::vector<std::pair<std::string, std::string>>> project_files_;
 };
 
@@ -359,12 +431,16 @@ int run_check(std::span<const std::string> args, std::ostream& out, std::ostream
   std::vector<message::Document> guides = documents.value();
   std::erase_if(guides, [](const message::Document& d) { return !d.name.ends_with(".md"); });
   std::sort(guides.begin(), guides.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-  Checker checker(project, config.value().exclude, *reader);
-  for (const message::Document& guide : guides) {
-    const std::string label = config.value().directory.empty() ? guide.name
-                                                               : util::join_path(config.value().directory, guide.name);
-    checker.check_guide(label, guide.path, options.fix);
+  std::vector<ReadGuide> read(guides.size());
+  for (std::size_t i = 0; i < guides.size(); ++i) {
+    read[i].label = config.value().directory.empty() ? guides[i].name
+                                                     : util::join_path(config.value().directory, guides[i].name);
+    read[i].path = guides[i].path;
   }
+  read_guides(read, *reader);
+  Checker checker(project, config.value().exclude, *reader);
+  checker.parse_linked_files(read);
+  for (const ReadGuide& guide : read) checker.check_guide(guide, options.fix);
   report(checker, options.format, out);
   const bool failed =
       !checker.unreadable.empty() ||
