@@ -13,11 +13,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: quorvel_bare_parse FILE\n");
     return 2;
   }
-  std::string bytes;
-  if (auto error = quorvel::util::read_file(argv[1], bytes)) {
-    std::fprintf(stderr, "%s: %s\n", argv[1], error.message().c_str());
+  const auto read = quorvel::util::read_file(argv[1]);
+  if (!read) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], read.error().reason().c_str());
     return 1;
   }
+  const std::string& bytes = *read;
   using namespace quorvel::code_file;
   TSParser* parser = ts_parser_new();
   ts_parser_set_language(parser, language_grammar(get_language(argv[1])));

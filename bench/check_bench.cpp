@@ -93,7 +93,9 @@ int main(int argc, char** argv) {
   }
 
   std::vector<std::string> bytes(sources.size());
-  for (std::size_t i = 0; i < sources.size(); ++i) quorvel::util::read_file((project / sources[i]).string(), bytes[i]);
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    bytes[i] = quorvel::util::read_file((project / sources[i]).string()).value();
+  }
   auto bare_parse_all = [&] {
     TSParser* parser = ts_parser_new();
     for (std::size_t i = 0; i < sources.size(); ++i) {
@@ -124,10 +126,13 @@ int main(int argc, char** argv) {
     }
   }
   // The share of the guide reader alone: every guide read once in JavaScriptCore.
-  std::string failure;
-  const auto reader = quorvel::check::GuideReader::create(failure);
+  const auto reader = quorvel::check::GuideReader::create();
+  if (!reader.ok()) {
+    std::fprintf(stderr, "the guide reader did not load: %s\n", reader.error().reason().c_str());
+    return 1;
+  }
   const double read_start = wall_seconds();
-  for (const auto& guide : guides) reader->read(guide);
+  for (const auto& guide : guides) reader.value()->read(guide);
   const double reading = wall_seconds() - read_start;
 
   std::sort(bare.begin(), bare.end());

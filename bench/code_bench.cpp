@@ -64,10 +64,12 @@ std::string generate_rust(std::size_t target) {
 }
 
 void prepare(Subject& subject) {
-  if (quorvel::util::read_file(subject.path, subject.bytes)) {
+  auto bytes = quorvel::util::read_file(subject.path);
+  if (!bytes.ok()) {
     std::fprintf(stderr, "cannot read %s\n", subject.path.c_str());
     std::exit(1);
   }
+  subject.bytes = std::move(bytes.value());
   const auto file = quorvel::code_file::CodeFile::from(subject.path);
   if (!file || file->symbol_count() == 0) {
     std::fprintf(stderr, "no symbols in %s\n", subject.path.c_str());
@@ -145,25 +147,29 @@ bool symbols_for_file(const Subject& subject, GuidesApp& app) {
 
 bool find_symbol_in_position(const Subject& subject, GuidesApp& app) {
   forget_files();
-  return code::find_symbol_in_position(subject.path, subject.middle_row, subject.middle_col, app).has_value();
+  const auto found = code::find_symbol_in_position(subject.path, subject.middle_row, subject.middle_col, app);
+  return found && found->has_value();
 }
 
 bool symbol_details_from_id(const Subject& subject, GuidesApp& app) {
   forget_files();
-  return code::symbol_details_from_id(subject.path, subject.last_id, "0.1", app).has_value();
+  const auto found = code::symbol_details_from_id(subject.path, subject.last_id, "0.1", app);
+  return found && found->has_value();
 }
 
 // A query on a file kept from the run before (only the very first run parses):
 // the bytes are read and compared.
 bool kept_find_symbol_in_position(const Subject& subject, GuidesApp& app) {
-  return code::find_symbol_in_position(subject.path, subject.middle_row, subject.middle_col, app).has_value();
+  const auto found = code::find_symbol_in_position(subject.path, subject.middle_row, subject.middle_col, app);
+  return found && found->has_value();
 }
 
 // What opening a file in the code view and picking 20 symbols costs.
 bool open_then_20_picks(const Subject& subject, GuidesApp& app) {
   if (!symbols_for_file(subject, app)) return false;
   for (const auto& [row, column] : subject.picks) {
-    if (!code::find_symbol_in_position(subject.path, row, column, app)) return false;
+    const auto found = code::find_symbol_in_position(subject.path, row, column, app);
+    if (!found || !found->has_value()) return false;
   }
   return true;
 }

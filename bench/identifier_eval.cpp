@@ -369,11 +369,12 @@ int main(int argc, char** argv) {
   }
   std::map<std::string, LanguageStats> stats;
   for (const std::string& path : files) {
-    std::string text;
-    if (quorvel::util::read_file(path, text)) {
+    const auto read = quorvel::util::read_file(path);
+    if (!read.ok()) {
       std::fprintf(stderr, "cannot read %s\n", path.c_str());
       return 1;
     }
+    const std::string& text = read.value();
     const Language lang = language_of(path);
     LanguageStats& st = stats[lang.name];
     const std::string edited_path = (scratch / ("edited" + std::filesystem::path(path).extension().string())).string();

@@ -42,7 +42,9 @@ class LoopDesktop final : public Desktop {
   void show_question(const quorvel::shell::MessageOptions&, quorvel::shell::QuestionButtons, Done done) override {
     done(false);
   }
-  std::optional<std::string> open_link(const std::string&) override { return std::nullopt; }
+  quorvel::errors::Result<quorvel::errors::Done> open_link(const std::string&) override {
+    return quorvel::errors::Done{};
+  }
   void show_progress(const std::string&, const std::string&, std::function<void()>) override {}
   void set_progress(double) override {}
   void hide_progress() override {}

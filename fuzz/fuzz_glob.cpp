@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto split = input.find('\0');
   const std::string_view pattern = input.substr(0, split);
   const std::string_view text = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
-  std::string error;
-  if (const auto glob = quorvel::file_tree::Glob::compile(pattern, error)) {
+  if (const auto glob = quorvel::file_tree::Glob::compile(pattern)) {
     glob->matches(text);
     // A pattern without special characters matches exactly itself (patterns
     // and paths reach the matcher as valid UTF-8).
@@ -23,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !glob->matches(pattern)) {
       __builtin_trap();
     }
-  } else if (error.empty()) {
-    __builtin_trap();
+  } else if (glob.error().message.empty()) {
+    __builtin_trap();  // a refused pattern says why
   }
   return 0;
 }

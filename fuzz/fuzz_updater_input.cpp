@@ -14,21 +14,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace quorvel::updater;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-  if (const auto release = release_parse(input)) {
-    SemanticVersion version;
-    if (version_parse(release->version, version)) version_compare(version, version);
+  if (const auto release = release_parse(input); release.ok()) {
+    if (const auto version = version_parse(release->version); version.ok()) version_compare(*version, *version);
   }
-  SemanticVersion left;
-  SemanticVersion right;
   const auto middle = input.size() / 2;
-  if (version_parse(input.substr(0, middle), left) && version_parse(input.substr(middle), right)) {
-    version_compare(left, right);
-  }
+  const auto left = version_parse(input.substr(0, middle));
+  const auto right = version_parse(input.substr(middle));
+  if (left.ok() && right.ok()) version_compare(*left, *right);
 
   MinisignPublicKey key;
-  (void)public_key_parse(input, key);
-  (void)public_key_parse_base64(input, key);
-  MinisignSignature signature;
-  if (signature_parse_text_or_base64(input, signature)) signature_verify(key, signature, input);
+  if (const auto parsed = public_key_parse(input); parsed.ok()) key = *parsed;
+  if (const auto parsed = public_key_parse_base64(input); parsed.ok()) key = *parsed;
+  if (const auto signature = signature_parse_text_or_base64(input); signature.ok()) {
+    signature_verify(key, *signature, input);
+  }
   return 0;
 }

@@ -190,30 +190,32 @@ TEST_F(CheckTest, AFixThatCannotBeWrittenIsReportedAndTheGuideKept) {
 // The corpus and the expected answers come from the editor's reader under
 // Node (ui/src/guide/reader-script.test.ts); the bundle must answer the same.
 TEST(GuideReaderTest, AgreesWithTheEditorsReaderOnTheCorpus) {
-  std::string text;
-  ASSERT_FALSE(util::read_file(QUORVEL_READER_CORPUS, text));
-  const auto corpus = nlohmann::json::parse(text);
+  const auto text = util::read_file(QUORVEL_READER_CORPUS);
+  ASSERT_TRUE(text.ok());
+  const auto corpus = nlohmann::json::parse(text.value());
   ASSERT_GT(corpus.size(), 1000u);
-  std::string failure;
-  const auto reader = check::GuideReader::create(failure);
-  ASSERT_TRUE(reader) << failure;
+  const auto created = check::GuideReader::create();
+  ASSERT_TRUE(created.ok()) << created.error().reason();
+  const auto& reader = created.value();
   std::size_t with_links = 0;
   for (const auto& entry : corpus) {
     const auto& expected = entry["expected"];
     const auto got = reader->read(entry["text"].get<std::string>());
-    ASSERT_EQ(got.ok, expected["ok"].get<bool>()) << entry["text"] << " " << got.message;
-    if (!got.ok) {
-      EXPECT_EQ(got.message, expected["message"]);
+    ASSERT_EQ(got.ok(), expected["ok"].get<bool>())
+        << entry["text"] << " " << (got.ok() ? std::string() : got.error().reason());
+    if (!got.ok()) {
+      EXPECT_EQ(got.error().reason(), expected["message"]);
       continue;
     }
-    ASSERT_EQ(got.links.size(), expected["links"].size()) << entry["text"];
-    with_links += got.links.empty() ? 0 : 1;
-    for (std::size_t i = 0; i < got.links.size(); ++i) {
+    const auto& links = got.value();
+    ASSERT_EQ(links.size(), expected["links"].size()) << entry["text"];
+    with_links += links.empty() ? 0 : 1;
+    for (std::size_t i = 0; i < links.size(); ++i) {
       const auto& link = expected["links"][i];
-      EXPECT_EQ(got.links[i].name, link["name"]);
-      EXPECT_EQ(got.links[i].version, link["version"]);
-      EXPECT_EQ(got.links[i].path, link["path"]);
-      EXPECT_EQ(got.links[i].id, link["id"]);
+      EXPECT_EQ(links[i].name, link["name"]);
+      EXPECT_EQ(links[i].version, link["version"]);
+      EXPECT_EQ(links[i].path, link["path"]);
+      EXPECT_EQ(links[i].id, link["id"]);
     }
   }
   EXPECT_GT(with_links, 300u);

@@ -32,9 +32,9 @@ class FakeDesktop final : public Desktop {
     messages.push_back(options);
     done(Json(question_answer.value_or(buttons == QuestionButtons::YesNo)));
   }
-  std::optional<std::string> open_link(const std::string& link) override {
+  errors::Result<errors::Done> open_link(const std::string& link) override {
     links.push_back(link);
-    return std::nullopt;
+    return errors::Done{};
   }
   void show_progress(const std::string& title, const std::string&, std::function<void()> cancel) override {
     progress_titles.push_back(title);

@@ -55,8 +55,8 @@ TEST(FileCacheTest, KeptFilesAnswerAsFreshBuilds) {
       const auto first = cache.get(path, version);
       const auto again = cache.get(path, version);
       ASSERT_TRUE(first && again) << path;
-      EXPECT_EQ(first.get(), again.get()) << "unchanged bytes reuse the kept file: " << path;
-      EXPECT_EQ(answers_of(*again), expected) << path << " " << version;
+      EXPECT_EQ(first->get(), again->get()) << "unchanged bytes reuse the kept file: " << path;
+      EXPECT_EQ(answers_of(**again), expected) << path << " " << version;
     }
   }
 }
@@ -68,14 +68,14 @@ TEST(FileCacheTest, AnEditIsSeenEvenWithTheSameSizeAndTimeStamp) {
   FileCache cache(4, std::size_t{64} << 20);
   const auto before = cache.get(path.string(), "0.2");
   ASSERT_TRUE(before);
-  EXPECT_EQ(before->symbol(0).name, "greet");
+  EXPECT_EQ((*before)->symbol(0).name, "greet");
 
   dir.write("greet.js", "function hello(name) { return name; }\n");
   std::filesystem::last_write_time(path, stamp);
   const auto after = cache.get(path.string(), "0.2");
   ASSERT_TRUE(after);
-  EXPECT_EQ(after->symbol(0).name, "hello");
-  EXPECT_EQ(answers_of(*after), answers_of(*CodeFile::with_parser_version(path.string(), "0.2")));
+  EXPECT_EQ((*after)->symbol(0).name, "hello");
+  EXPECT_EQ(answers_of(**after), answers_of(*CodeFile::with_parser_version(path.string(), "0.2")));
 
   // A file that became unreadable or invalid answers nothing, not its old form.
   dir.write("greet.js", std::string("function \xff() {}"));
@@ -95,13 +95,13 @@ TEST(FileCacheTest, BoundsEvictTheLeastRecentlyUsed) {
   FileCache by_count(2, std::size_t{64} << 20);
   const auto first = by_count.get(paths[0], "0.1");
   by_count.get(paths[1], "0.1");
-  EXPECT_EQ(by_count.get(paths[0], "0.1").get(), first.get());  // paths[0] is now the most recent
+  EXPECT_EQ(by_count.get(paths[0], "0.1")->get(), first->get());  // paths[0] is now the most recent
   by_count.get(paths[2], "0.1");                                // evicts paths[1]
   EXPECT_EQ(by_count.size(), 2u);
-  EXPECT_EQ(by_count.get(paths[0], "0.1").get(), first.get());
+  EXPECT_EQ(by_count.get(paths[0], "0.1")->get(), first->get());
   // Versions are kept apart.
-  EXPECT_EQ(by_count.get(paths[0], "0.2")->parser_version(), "0.2");
-  EXPECT_EQ(by_count.get(paths[0], "0.1")->parser_version(), "0.1");
+  EXPECT_EQ(by_count.get(paths[0], "0.2").value()->parser_version(), "0.2");
+  EXPECT_EQ(by_count.get(paths[0], "0.1").value()->parser_version(), "0.1");
   EXPECT_FALSE(by_count.get(paths[0], "0.3"));
 
   // A file larger than the whole budget is answered but not kept.
@@ -121,19 +121,19 @@ TEST(FileCacheTest, ConcurrentQueriesWithEditsStayCorrect) {
       const std::string own = dir.write("own" + std::to_string(t) + ".js", "let v" + std::to_string(t) + ";").string();
       for (int i = 0; i < 200; ++i) {
         const auto file = cache.get(i % 2 ? own : shared, "0.2");
-        if (!file || file->symbol_count() != 1) ++wrong;
-        if (i % 2 && file && file->symbol(0).name != "v" + std::to_string(t)) ++wrong;
+        if (!file || (*file)->symbol_count() != 1) ++wrong;
+        if (i % 2 && file && (*file)->symbol(0).name != "v" + std::to_string(t)) ++wrong;
       }
     });
   }
   // Replaced whole, as editors save, so a reader never sees half a file.
   for (int i = 0; i < 50; ++i) {
-    ASSERT_FALSE(util::write_file_atomic(shared, i % 2 ? "function two() {}" : "function one() {}"));
+    ASSERT_TRUE(util::write_file_atomic(shared, i % 2 ? "function two() {}" : "function one() {}"));
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_LE(cache.size(), 2u);
-  EXPECT_EQ(cache.get(shared, "0.2")->symbol(0).name, "two");
+  EXPECT_EQ(cache.get(shared, "0.2").value()->symbol(0).name, "two");
 }
 
 }  // namespace

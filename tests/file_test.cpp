@@ -21,7 +21,13 @@ namespace quorvel {
 namespace {
 
 namespace fs = std::filesystem;
-using commands::file::get_file_content;
+
+// The text get_file_content gives, or nothing when it fails.
+std::optional<std::string> content_of(const std::string& path, app::GuidesApp& app) {
+  auto text = commands::file::get_file_content(path, app);
+  if (!text) return std::nullopt;
+  return std::move(*text);
+}
 
 std::vector<std::string> entries(const fs::path& folder) {
   std::vector<std::string> names;
@@ -59,7 +65,7 @@ TEST(FileContent, ReadsRelativeAndAbsolutePathsAsTheyAre) {
   project.write("binary.bin", std::string("\x00\xff\x01", 3));
   const auto guide = elsewhere.write("guides/x.md", "# X");
   app::GuidesApp app;
-  EXPECT_EQ(get_file_content(guide.string(), app), std::nullopt);  // no project yet
+  EXPECT_EQ(content_of(guide.string(), app), std::nullopt);  // no project yet
 
   app.open_project(project.path().string());
   const std::pair<std::string, std::optional<std::string>> cases[] = {
@@ -72,7 +78,7 @@ TEST(FileContent, ReadsRelativeAndAbsolutePathsAsTheyAre) {
       {"missing.ts", std::nullopt},
       {std::string("src/a.ts\0x", 10), std::nullopt},
   };
-  for (const auto& [path, expected] : cases) EXPECT_EQ(get_file_content(path, app), expected) << path;
+  for (const auto& [path, expected] : cases) EXPECT_EQ(content_of(path, app), expected) << path;
 }
 
 TEST(FileContent, OnlyRegularFilesUpToTheLimitAreRead) {
@@ -95,9 +101,9 @@ TEST(FileContent, OnlyRegularFilesUpToTheLimitAreRead) {
   // Each of these would block, read without end or exhaust memory if opened
   // for an ordinary read; each answers nothing at once.
   for (const std::string path : {"fifo", "link-to-fifo", "sock", "/dev/zero", "/dev/null", "/dev/tty", "huge.txt"}) {
-    EXPECT_EQ(get_file_content(path, app), std::nullopt) << path;
+    EXPECT_EQ(content_of(path, app), std::nullopt) << path;
   }
-  const auto at_limit = get_file_content("at-limit.txt", app);
+  const auto at_limit = content_of("at-limit.txt", app);
   ASSERT_TRUE(at_limit);
   EXPECT_EQ(at_limit->size(), util::kMaxReadSize);
   ::close(sock);

@@ -73,9 +73,8 @@ TEST(Glob, MatchesWholeTexts) {
   for (const std::string& prefix : {std::string(), std::string(80, 'L') + "/"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(prefix + c.pattern + " ~ " + prefix + c.text);
-      std::string error;
-      const auto glob = Glob::compile(prefix + c.pattern, error);
-      ASSERT_TRUE(glob) << error;
+      const auto glob = Glob::compile(prefix + c.pattern);
+      ASSERT_TRUE(glob) << glob.error().reason();
       EXPECT_EQ(glob->matches(prefix + c.text), c.matches);
     }
   }
@@ -83,15 +82,15 @@ TEST(Glob, MatchesWholeTexts) {
 
 TEST(Glob, RejectsInvalidSyntax) {
   for (const char* pattern : {"[a", "{a,b", "{a,{b}}", "x\\", "[z-a]", "[!"}) {
-    std::string error;
-    EXPECT_FALSE(Glob::compile(pattern, error)) << pattern;
-    EXPECT_FALSE(error.empty()) << pattern;
+    const auto glob = Glob::compile(pattern);
+    ASSERT_FALSE(glob) << pattern;
+    EXPECT_EQ(glob.error().kind, errors::AppError::Kind::InvalidInput) << pattern;
+    EXPECT_FALSE(glob.error().message.empty()) << pattern;
   }
 }
 
 TEST(Glob, StaysLinearOnManyStars) {
-  std::string error;
-  const auto glob = Glob::compile(std::string(200, '*') + "*a*a*a*a*a*a*a*a*a*a*b", error);
+  const auto glob = Glob::compile(std::string(200, '*') + "*a*a*a*a*a*a*a*a*a*a*b");
   ASSERT_TRUE(glob);
   EXPECT_FALSE(glob->matches(std::string(100000, 'a')));
 }

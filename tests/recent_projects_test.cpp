@@ -52,11 +52,15 @@ TEST(RecentProjectsFile, RoundTripsBesideTheSettingsFile) {
 
   RecentProjects recent(file);
   List result;
-  for (const char* path : {"/one", "/two", "/ünï \"quoted\"", "/two"}) ASSERT_FALSE(recent.add(path, result));
+  for (const char* path : {"/one", "/two", "/ünï \"quoted\"", "/two"}) {
+    auto added = recent.add(path);
+    ASSERT_TRUE(added.ok());
+    result = added.value();
+  }
   const List expected{"/two", "/ünï \"quoted\"", "/one"};
   EXPECT_EQ(result, expected);
   EXPECT_EQ(RecentProjects(file).list(), expected) << "read back by a new instance, as after a restart";
-  ASSERT_FALSE(recent.remove("/one", result));
+  ASSERT_TRUE(recent.remove("/one").ok());
   EXPECT_EQ(read_recent_projects(file), (List{"/two", "/ünï \"quoted\""}));
 }
 
@@ -73,9 +77,9 @@ TEST(RecentProjectsFile, ADamagedFileReadsEmptyAndIsReplacedByTheNextChange) {
   for (const auto& text : damaged) {
     const auto file = dir.write("recent-projects.json", text);
     EXPECT_TRUE(read_recent_projects(file).empty()) << text;
-    List result;
-    ASSERT_FALSE(RecentProjects(file).add("/new", result)) << text;
-    EXPECT_EQ(result, List{"/new"});
+    const auto result = RecentProjects(file).add("/new");
+    ASSERT_TRUE(result.ok()) << text;
+    EXPECT_EQ(result.value(), List{"/new"});
     EXPECT_EQ(read_recent_projects(file), List{"/new"}) << "replaced after " << text;
   }
 
@@ -89,12 +93,13 @@ TEST(RecentProjectsFile, ADamagedFileReadsEmptyAndIsReplacedByTheNextChange) {
 TEST(RecentProjectsFile, AWriteThatCannotHappenIsReported) {
   testing::TempDir dir;
   dir.write("quorvels", "a file, not a folder");
-  List result{"/stale"};
-  EXPECT_TRUE(RecentProjects(dir.path() / "quorvels" / "recent-projects.json").add("/a", result));
-  EXPECT_TRUE(result.empty()) << "the list as it was: none";
+  const auto blocked = RecentProjects(dir.path() / "quorvels" / "recent-projects.json").add("/a");
+  ASSERT_FALSE(blocked.ok());
+  EXPECT_EQ(blocked.error().kind, errors::AppError::Kind::IOError);
+  EXPECT_FALSE(blocked.error().reason().empty());
   dir.write("taken/recent-projects.json/inside", "a folder where the file should be");
-  EXPECT_TRUE(RecentProjects(dir.path() / "taken" / "recent-projects.json").add("/a", result));
-  EXPECT_TRUE(RecentProjects({}).add("/a", result)) << "no settings folder at all";
+  EXPECT_FALSE(RecentProjects(dir.path() / "taken" / "recent-projects.json").add("/a").ok());
+  EXPECT_FALSE(RecentProjects({}).add("/a").ok()) << "no settings folder at all";
 }
 
 }  // namespace

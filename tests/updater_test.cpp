@@ -26,11 +26,11 @@ namespace {
 using testing::SigningKey;
 
 int compare_texts(const char* a, const char* b) {
-  SemanticVersion left;
-  SemanticVersion right;
-  EXPECT_TRUE(version_parse(a, left)) << a;
-  EXPECT_TRUE(version_parse(b, right)) << b;
-  return version_compare(left, right);
+  const auto left = version_parse(a);
+  const auto right = version_parse(b);
+  EXPECT_TRUE(left) << a;
+  EXPECT_TRUE(right) << b;
+  return left && right ? version_compare(*left, *right) : 0;
 }
 
 TEST(VersionTest, OrdersBySemanticVersionPrecedence) {
@@ -57,8 +57,9 @@ TEST(VersionTest, RefusesMalformedVersions) {
   for (const char* text : {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.02.3", "1.2.3-", "1.2.3-a..b", "1.2.3-01",
                            "1.2.3+", "a.b.c", "1.2.3 ", " 1.2.3", "1.2.-3", "vv1.2.3", "1.2.3-al_pha",
                            "18446744073709551616.0.0", "1..3"}) {
-    SemanticVersion version;
-    EXPECT_FALSE(version_parse(text, version)) << '"' << text << '"';
+    const auto version = version_parse(text);
+    ASSERT_FALSE(version) << '"' << text << '"';
+    EXPECT_EQ(version.error().kind, errors::AppError::Kind::InvalidInput) << '"' << text << '"';
   }
 }
 
@@ -69,12 +70,16 @@ class MinisignTest : public ::testing::Test {
   MinisignPublicKey key;
   std::string data = "the new application file\n";
 
-  void SetUp() override { ASSERT_TRUE(public_key_parse_base64(signer.public_key_base64(), key)); }
+  void SetUp() override {
+    const auto parsed = public_key_parse_base64(signer.public_key_base64());
+    ASSERT_TRUE(parsed);
+    key = *parsed;
+  }
 
   SignatureCheck check(const std::string& signature_file, std::string_view file) {
-    MinisignSignature signature;
-    EXPECT_TRUE(signature_parse(signature_file, signature));
-    return signature_verify(key, signature, file);
+    const auto signature = signature_parse(signature_file);
+    EXPECT_TRUE(signature);
+    return signature ? signature_verify(key, *signature, file) : SignatureCheck::BadSignature;
   }
 };
 
@@ -108,10 +113,10 @@ TEST_F(MinisignTest, VerifiesBothAlgorithmsAndRejectsChanges) {
 TEST_F(MinisignTest, AlgorithmTagDecidesHowTheFileIsSigned) {
   // A hashed signature relabelled "Ed" (and the reverse) must not verify.
   for (const bool prehashed : {false, true}) {
-    MinisignSignature signature;
-    ASSERT_TRUE(signature_parse(signer.sign(data, prehashed), signature));
-    signature.prehashed = !prehashed;
-    EXPECT_EQ(signature_verify(key, signature, data), SignatureCheck::BadSignature);
+    auto signature = signature_parse(signer.sign(data, prehashed));
+    ASSERT_TRUE(signature);
+    signature->prehashed = !prehashed;
+    EXPECT_EQ(signature_verify(key, *signature, data), SignatureCheck::BadSignature);
   }
 }
 
@@ -120,11 +125,11 @@ TEST_F(MinisignTest, AcceptsCrLfAndTheBase64FormOfTheSignatureFile) {
   for (const char c : signer.sign(data, true)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(check(crlf, data), SignatureCheck::Valid);
 
-  MinisignSignature signature;
-  ASSERT_TRUE(signature_parse_text_or_base64(testing::base64_encode(signer.sign(data, true)), signature));
-  EXPECT_EQ(signature_verify(key, signature, data), SignatureCheck::Valid);
-  ASSERT_TRUE(signature_parse_text_or_base64(signer.sign(data, false), signature));
-  EXPECT_EQ(signature_verify(key, signature, data), SignatureCheck::Valid);
+  for (const std::string& text : {testing::base64_encode(signer.sign(data, true)), signer.sign(data, false)}) {
+    const auto signature = signature_parse_text_or_base64(text);
+    ASSERT_TRUE(signature) << text;
+    EXPECT_EQ(signature_verify(key, *signature, data), SignatureCheck::Valid);
+  }
 }
 
 TEST_F(MinisignTest, RefusesMalformedSignatureFiles) {
@@ -151,9 +156,8 @@ TEST_F(MinisignTest, RefusesMalformedSignatureFiles) {
       line(0) + "\n" + line(1) + "\n" + line(2) + "\n" + line(3).substr(4) + "\n",
   };
   for (const auto& text : cases) {
-    MinisignSignature signature;
-    EXPECT_FALSE(signature_parse(text, signature)) << text;
-    EXPECT_FALSE(signature_parse_text_or_base64(testing::base64_encode(text), signature)) << text;
+    EXPECT_FALSE(signature_parse(text)) << text;
+    EXPECT_FALSE(signature_parse_text_or_base64(testing::base64_encode(text))) << text;
   }
 }
 
@@ -170,12 +174,10 @@ TEST_F(MinisignTest, RefusesMalformedPublicKeys) {
       "untrusted comment: x\n" + key_line + "\nmore\n",
   };
   for (const auto& text : cases) {
-    MinisignPublicKey parsed;
-    EXPECT_FALSE(public_key_parse(text, parsed)) << text;
+    EXPECT_FALSE(public_key_parse(text)) << text;
   }
-  MinisignPublicKey parsed;
-  EXPECT_FALSE(public_key_parse_base64(file, parsed)) << "the plain file is not its base64 form";
-  EXPECT_FALSE(public_key_parse_base64(signer.public_key_base64() + "A", parsed));
+  EXPECT_FALSE(public_key_parse_base64(file)) << "the plain file is not its base64 form";
+  EXPECT_FALSE(public_key_parse_base64(signer.public_key_base64() + "A"));
 }
 
 // Runs a shell command in `folder`; true when it exits with 0.
@@ -193,14 +195,16 @@ TEST(MinisignToolTest, AgreesWithTheMinisignTool) {
   const std::string tool_key_file = testing::read_text(dir.path() / "tool.pub");
   const std::string tool_key_base64 = testing::base64_encode(tool_key_file);
   EXPECT_EQ(tool_key_base64.size(), 152u);
-  MinisignPublicKey tool_key;
-  ASSERT_TRUE(public_key_parse_base64(tool_key_base64, tool_key));
+  const auto parsed_key = public_key_parse_base64(tool_key_base64);
+  ASSERT_TRUE(parsed_key);
+  const MinisignPublicKey& tool_key = *parsed_key;
 
   for (const char* mode : {"", "-l"}) {
     SCOPED_TRACE(*mode ? "legacy Ed" : "prehashed ED");
     ASSERT_TRUE(run_in(dir.path(), std::string("minisign -S ") + mode + " -s tool.key -t 'file:app' -m app"));
-    MinisignSignature signature;
-    ASSERT_TRUE(signature_parse(testing::read_text(dir.path() / "app.minisig"), signature));
+    const auto parsed = signature_parse(testing::read_text(dir.path() / "app.minisig"));
+    ASSERT_TRUE(parsed);
+    const MinisignSignature& signature = *parsed;
     EXPECT_EQ(signature.prehashed, *mode == '\0');
     EXPECT_EQ(signature.trusted_comment, "file:app");
     EXPECT_EQ(signature_verify(tool_key, signature, "the new application file\n"), SignatureCheck::Valid);
@@ -251,7 +255,9 @@ TEST(ReleaseTest, RefusesInvalidDescriptions) {
            R"({"version": "0.3.0", "platforms": {"linux-x86_64": {"url": 1, "signature": "s"}}})",
            "{\"version\": \"0.3.0\xff\", \"platforms\": {}}",
        }) {
-    EXPECT_FALSE(release_parse(json)) << json;
+    const auto release = release_parse(json);
+    ASSERT_FALSE(release) << json;
+    EXPECT_EQ(release.error().kind, errors::AppError::Kind::SerialisationError) << json;
   }
 }
 

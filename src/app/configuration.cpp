@@ -32,10 +32,10 @@ GuideConfig load_guide_config(const std::filesystem::path& file) {
     if (!error) util::write_file_atomic(file.string(), "");
     return config;
   }
-  std::string text;
-  if (util::read_file(file.string(), text)) return config;
+  const auto text = util::read_file(file.string());
+  if (!text.ok()) return config;
   try {
-    const toml::table table = toml::parse(text);
+    const toml::table table = toml::parse(text.value());
     if (auto project = table["current_project"].value<std::string>()) config.current_project = *project;
   } catch (const toml::parse_error&) {
     // An invalid file is left as it is; the defaults stand.

@@ -24,7 +24,7 @@
 #include "util/files.h"
 #include "util/path.h"
 #include "util/utf8.h"
-#include "wire/errors.h"
+#include "errors/errors.h"
 
 namespace quorvel::check {
 namespace {
@@ -115,22 +115,33 @@ void read_guides(std::vector<ReadGuide>& guides, GuideReader& main) {
     thread_local std::string own_failure;
     GuideReader* reader = &main;
     if (slot != 0) {
-      if (!own && own_failure.empty()) own = GuideReader::create(own_failure);
+      if (!own && own_failure.empty()) {
+        auto created = GuideReader::create();
+        if (created) {
+          own = std::move(*created);
+        } else {
+          own_failure = created.error().reason();
+        }
+      }
       reader = own.get();
     }
     ReadGuide& guide = guides[index];
-    if (auto error = util::read_file(guide.path, guide.text)) {
-      guide.failure = error.message();
-    } else if (!util::is_valid_utf8(guide.text)) {
+    auto file = util::read_file(guide.path);
+    if (!file) {
+      guide.failure = file.error().reason();
+      return;
+    }
+    guide.text = std::move(*file);
+    if (!util::is_valid_utf8(guide.text)) {
       guide.failure = "not UTF-8";
     } else if (!reader) {
       guide.failure = own_failure;
     } else {
       GuideLinks read = reader->read(guide.text);
-      if (read.ok) {
-        guide.links = std::move(read.links);
+      if (read) {
+        guide.links = std::move(*read);
       } else {
-        guide.failure = std::move(read.message);
+        guide.failure = read.error().reason();
       }
     }
   });
@@ -250,7 +261,7 @@ class Checker {
         std::vector<std::pair<std::string, std::string>>& files_;
       } list(project_.path, *project_files_);
       const file_tree::FileTree tree{exclude_};
-      if (tree.traverse_directory(project_.path, list, project_.path)) project_files_->clear();
+      if (!tree.traverse_directory(project_.path, list, project_.path)) project_files_->clear();
     }
     return code_file::suggest_symbols(
         {util::join_path(project_.path, link.path), link.path, link.id, link.version, link.name, *project_files_});
@@ -270,17 +281,17 @@ class Checker {
       expected[f.link].id = b.suggestion->symbol.id;
     }
     const GuideLinks again = reader_.read(fixed);
-    bool same = again.ok && again.links.size() == expected.size();
+    bool same = again && again->size() == expected.size();
     for (std::size_t i = 0; same && i < expected.size(); ++i) {
-      const GuideLink &got = again.links[i], &want = expected[i];
+      const GuideLink &got = (*again)[i], &want = expected[i];
       same = got.name == want.name && got.version == want.version && got.path == want.path && got.id == want.id;
     }
     if (!same) {
       unfixed.push_back({label, "not fixed: the rewritten guide would read differently"});
       return;
     }
-    if (auto error = util::write_file_atomic(path, fixed)) {
-      unfixed.push_back({label, "not fixed: cannot write the guide: " + error.message()});
+    if (const auto written = util::write_file_atomic(path, fixed); !written) {
+      unfixed.push_back({label, "not fixed: cannot write the guide: " + written.error().reason()});
       return;
     }
     for (const Fix& f : fixes) broken[f.broken].fixed = true;
@@ -421,12 +432,12 @@ int run_check(std::span<const std::string> args, std::ostream& out, std::ostream
         << documents.error().diagnostic() << "\n";
     return 2;
   }
-  std::string failure;
-  const auto reader = GuideReader::create(failure);
-  if (!reader) {
-    err << "quorvel check: " << failure << "\n";
+  const auto created = GuideReader::create();
+  if (!created) {
+    err << "quorvel check: " << created.error().reason() << "\n";
     return 2;
   }
+  GuideReader& reader = **created;
 
   std::vector<message::Document> guides = documents.value();
   std::erase_if(guides, [](const message::Document& d) { return !d.name.ends_with(".md"); });
@@ -437,8 +448,8 @@ int run_check(std::span<const std::string> args, std::ostream& out, std::ostream
                                                      : util::join_path(config.value().directory, guides[i].name);
     read[i].path = guides[i].path;
   }
-  read_guides(read, *reader);
-  Checker checker(project, config.value().exclude, *reader);
+  read_guides(read, reader);
+  Checker checker(project, config.value().exclude, reader);
   checker.parse_linked_files(read);
   for (const ReadGuide& guide : read) checker.check_guide(guide, options.fix);
   report(checker, options.format, out);

@@ -44,29 +44,30 @@ std::string take_exception(JSCContext* context) {
 GuideReader::GuideReader(std::unique_ptr<Context> context) : context_(std::move(context)) {}
 GuideReader::~GuideReader() = default;
 
-std::unique_ptr<GuideReader> GuideReader::create(std::string& failure) {
+errors::Result<std::unique_ptr<GuideReader>> GuideReader::create() {
+  const auto unavailable = [](std::string text) {
+    return errors::AppError::refused(errors::AppError::Kind::Unavailable, std::move(text));
+  };
   const shell::AssetTable assets(embedded::guide_reader_assets());
   const auto script = assets.find("guide-reader.js");
-  if (!script || script->path != "guide-reader.js") {
-    failure = "the bundled guide reader is missing";
-    return nullptr;
-  }
+  if (!script || script->path != "guide-reader.js") return unavailable("the bundled guide reader is missing");
   auto context = std::make_unique<Context>();
   context->context = jsc_context_new();
   JSCValue* loaded = jsc_context_evaluate(context->context, script->content.data(),
                                           static_cast<gssize>(script->content.size()));
   if (loaded) g_object_unref(loaded);
-  if (failure = take_exception(context->context); !failure.empty()) return nullptr;
+  if (std::string failure = take_exception(context->context); !failure.empty()) return unavailable(std::move(failure));
   context->read_links = jsc_context_get_value(context->context, "quorvelReadGuideLinks");
   if (!context->read_links || !jsc_value_is_function(context->read_links)) {
-    failure = "the bundled guide reader has no entry point";
-    return nullptr;
+    return unavailable("the bundled guide reader has no entry point");
   }
   return std::unique_ptr<GuideReader>(new GuideReader(std::move(context)));
 }
 
 GuideLinks GuideReader::read(std::string_view text) {
-  GuideLinks out;
+  const auto unreadable = [](std::string why) {
+    return errors::AppError::refused(errors::AppError::Kind::InvalidInput, std::move(why));
+  };
   GBytes* bytes = g_bytes_new(text.data(), text.size());
   JSCValue* argument = jsc_value_new_string_from_bytes(context_->context, bytes);
   g_bytes_unref(bytes);
@@ -76,27 +77,19 @@ GuideLinks GuideReader::read(std::string_view text) {
   const std::string exception = take_exception(context_->context);
   if (!result || !exception.empty() || !jsc_value_is_string(result)) {
     if (result) g_object_unref(result);
-    out.message = exception.empty() ? "the guide reader gave no answer" : exception;
-    return out;
+    return unreadable(exception.empty() ? "the guide reader gave no answer" : exception);
   }
   char* json_text = jsc_value_to_string(result);
   g_object_unref(result);
   const auto answer = nlohmann::json::parse(json_text, nullptr, false);
   g_free(json_text);
-  if (!answer.is_object() || !answer.contains("ok")) {
-    out.message = "the guide reader gave an answer that is not JSON";
-    return out;
-  }
-  out.ok = answer.value("ok", false);
-  if (!out.ok) {
-    out.message = answer.value("message", std::string("This guide could not be read"));
-    return out;
-  }
+  if (!answer.is_object() || !answer.contains("ok")) return unreadable("the guide reader gave an answer that is not JSON");
+  if (!answer.value("ok", false)) return unreadable(answer.value("message", std::string("This guide could not be read")));
+  std::vector<GuideLink> links;
   for (const auto& link : answer.value("links", nlohmann::json::array())) {
-    out.links.push_back({link.value("name", ""), link.value("version", ""), link.value("path", ""),
-                         link.value("id", "")});
+    links.push_back({link.value("name", ""), link.value("version", ""), link.value("path", ""), link.value("id", "")});
   }
-  return out;
+  return links;
 }
 
 }  // namespace quorvel::check

@@ -5,10 +5,11 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "errors/errors.h"
 
 namespace quorvel::check {
 
@@ -19,18 +20,15 @@ struct GuideLink {
   std::string id;
 };
 
-// The links of one guide in document order, or why it cannot be read.
-struct GuideLinks {
-  bool ok = false;
-  std::string message;
-  std::vector<GuideLink> links;
-};
+// The links of one guide in document order; a guide that cannot be read is
+// InvalidInput, its reason() the reader's message.
+using GuideLinks = errors::Result<std::vector<GuideLink>>;
 
 class GuideReader {
  public:
-  // Loads the bundled reader; nothing (with the reason in `failure`) when the
-  // script does not load.
-  static std::unique_ptr<GuideReader> create(std::string& failure);
+  // Loads the bundled reader; Unavailable, with the reason, when the script
+  // does not load.
+  static errors::Result<std::unique_ptr<GuideReader>> create();
   ~GuideReader();
   GuideReader(const GuideReader&) = delete;
   GuideReader& operator=(const GuideReader&) = delete;

@@ -3,8 +3,6 @@
 
 #include "code_file/code_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -97,20 +95,19 @@ constexpr bool kNumbersSymbols = std::is_same_v<Rules, ParserV2>;
 }  // namespace
 
 Language get_language(std::string_view path) {
-  std::string_view extension;
-  if (util::file_extension(path, extension)) {
+  if (const auto extension = util::file_extension(path)) {
     for (const LanguageRow& row : kLanguageTable) {
-      if (row.extension == extension) return row.language;
+      if (row.extension == *extension) return row.language;
     }
   }
   return Language::JavaScript;
 }
 
 bool has_symbols(std::string_view path) {
-  std::string_view extension;
-  if (!util::file_extension(path, extension)) return false;
+  const auto extension = util::file_extension(path);
+  if (!extension) return false;
   for (const LanguageRow& row : kLanguageTable) {
-    if (row.extension == extension) return true;
+    if (row.extension == *extension) return true;
   }
   return false;
 }
@@ -122,59 +119,63 @@ const TSLanguage* language_grammar(Language language) {
   return tree_sitter_javascript();
 }
 
-std::optional<CodeFile> CodeFile::from(const std::string& path) {
+errors::Result<CodeFile> CodeFile::from(const std::string& path) {
   return with_parser_version(path, parser::parser_v1::VERSION);
 }
 
-std::optional<CodeFile> CodeFile::with_parser_version(const std::string& path, std::string_view version) {
-  std::string bytes;
-  // A file too large for memory builds nothing rather than failing the call.
-  try {
-    if (!read_source(path, bytes)) return std::nullopt;
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
-  return from_bytes(path, version, std::move(bytes));
+errors::Result<CodeFile> CodeFile::with_parser_version(const std::string& path, std::string_view version) {
+  auto bytes = read_source(path);
+  if (!bytes.ok()) return bytes.error();
+  return from_bytes(path, version, std::move(bytes.value()));
 }
 
-std::optional<CodeFile> CodeFile::from_bytes(const std::string& path, std::string_view version, std::string bytes) {
+errors::Result<CodeFile> CodeFile::from_bytes(const std::string& path, std::string_view version, std::string bytes) {
+  using errors::AppError;
   const bool v1 = version == parser::parser_v1::VERSION;
-  if (!v1 && version != parser::parser_v2::VERSION) return std::nullopt;
-  if (bytes.size() >= UINT32_MAX || !util::is_valid_utf8(bytes)) return std::nullopt;
+  if (!v1 && version != parser::parser_v2::VERSION) {
+    return AppError::refused(AppError::Kind::InvalidInput,
+                             "there is no parser version " + util::shorten_for_message(version));
+  }
+  if (bytes.size() >= UINT32_MAX) return AppError::io_error(std::make_error_code(std::errc::file_too_large));
+  if (!util::is_valid_utf8(bytes)) return AppError::io_error(std::make_error_code(std::errc::illegal_byte_sequence));
+  // A file too large for memory builds nothing rather than failing the call.
   try {
     CodeFile file(path, version);
     file.content_ = std::move(bytes);
-
-    std::string_view extension;
-    if (!util::file_extension(path, extension)) extension = {};
+    const std::string_view extension = util::file_extension(path).value_or(std::string_view());
     file.grammar_ = language_grammar(get_language(path));
     return v1 ? parse_with<ParserV1>(std::move(file), extension) : parse_with<ParserV2>(std::move(file), extension);
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
+    return AppError::io_error(std::make_error_code(std::errc::not_enough_memory));
   }
 }
 
 template <typename Rules>
-std::optional<CodeFile> CodeFile::parse_with(CodeFile file, std::string_view extension) {
+errors::Result<CodeFile> CodeFile::parse_with(CodeFile file, std::string_view extension) {
   const Rules rules(file.grammar_, extension);
   // Without a row in the symbol-kind table the walk cannot find anything.
   if (!rules.has_symbol_kinds()) return file;
 
   TreePtr tree = get_ast_tree(file.content_, file.grammar_);
-  if (!tree) return std::nullopt;
+  if (!tree) return errors::AppError::refused(errors::AppError::Kind::Unavailable, "the parser gave no syntax tree");
   file.parse_file(ts_tree_root_node(tree.get()), rules);
   if (kNumbersSymbols<Rules>) file.number_symbols();
   return file;
 }
 
-// Only regular files are read: a folder fails, and a FIFO or device named by
-// a hand-edited link must not block or flood the command.
-bool CodeFile::read_source(const std::string& path, std::string& bytes) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  if (util::read_file(path, bytes)) return false;
-  // Byte offsets and the parser's input length are 32-bit.
-  return bytes.size() < UINT32_MAX;
+// Only regular files are read (util::read_file): a folder fails, and a FIFO
+// or device named by a hand-edited link must not block or flood the command.
+errors::Result<std::string> CodeFile::read_source(const std::string& path) {
+  try {
+    auto bytes = util::read_file(path);
+    // Byte offsets and the parser's input length are 32-bit.
+    if (bytes.ok() && bytes.value().size() >= UINT32_MAX) {
+      return errors::AppError::io_error(std::make_error_code(std::errc::file_too_large));
+    }
+    return bytes;
+  } catch (const std::bad_alloc&) {
+    return errors::AppError::io_error(std::make_error_code(std::errc::not_enough_memory));
+  }
 }
 
 std::size_t CodeFile::memory_size() const {

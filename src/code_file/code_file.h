@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "errors/errors.h"
 #include "parser/node_string.h"
 #include "wire/message.h"
 #include "parser/parser_v1.h"
@@ -36,19 +37,20 @@ const TSLanguage* language_grammar(Language language);
 
 class CodeFile {
  public:
-  // Reads and parses `path` with version "0.1". Nothing when the file cannot
-  // be read, is a folder, is not valid UTF-8 or is too large to parse.
-  static std::optional<CodeFile> from(const std::string& path);
-  // As `from`, with the extraction rules of `version`; nothing unless the
+  // Reads and parses `path` with version "0.1". An IOError when the file
+  // cannot be read, is a folder, is not valid UTF-8 (EILSEQ) or is too large
+  // to parse (EFBIG, ENOMEM).
+  static errors::Result<CodeFile> from(const std::string& path);
+  // As `from`, with the extraction rules of `version`; InvalidInput unless the
   // version is exactly "0.1" or "0.2".
-  static std::optional<CodeFile> with_parser_version(const std::string& path, std::string_view version);
+  static errors::Result<CodeFile> with_parser_version(const std::string& path, std::string_view version);
 
-  // Reads `path` into `bytes` as a build would: only a regular file whose
+  // The bytes of `path` as a build reads them: only a regular file whose
   // size fits the parser's 32-bit offsets. The UTF-8 check is left to the build.
-  static bool read_source(const std::string& path, std::string& bytes);
+  static errors::Result<std::string> read_source(const std::string& path);
   // Builds from `bytes` already read from `path` (its extension picks the
-  // grammar); nothing when the bytes are not UTF-8 or as `with_parser_version`.
-  static std::optional<CodeFile> from_bytes(const std::string& path, std::string_view version, std::string bytes);
+  // grammar); fails when the bytes are not UTF-8 or as `with_parser_version`.
+  static errors::Result<CodeFile> from_bytes(const std::string& path, std::string_view version, std::string bytes);
 
   const std::string& path() const { return path_; }
   // The bytes the file was parsed from.
@@ -100,7 +102,7 @@ class CodeFile {
   CodeFile(std::string path, std::string_view version) : path_(std::move(path)), parser_version_(version) {}
 
   template <typename Rules>
-  static std::optional<CodeFile> parse_with(CodeFile file, std::string_view extension);
+  static errors::Result<CodeFile> parse_with(CodeFile file, std::string_view extension);
   template <typename Rules>
   void parse_file(TSNode root, const Rules& rules);
   // Gives each symbol its ordinal among the symbols with the same identifier.

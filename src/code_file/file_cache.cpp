@@ -4,7 +4,6 @@
 
 #include "code_file/file_cache.h"
 
-#include <new>
 #include <utility>
 
 namespace quorvel::code_file {
@@ -14,18 +13,14 @@ FileCache& FileCache::shared() {
   return cache;
 }
 
-std::shared_ptr<const CodeFile> FileCache::get(const std::string& path, std::string_view version) {
-  std::string bytes;
-  try {
-    if (!CodeFile::read_source(path, bytes)) return nullptr;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  if (auto kept = find(path, version); kept && kept->content() == bytes) return kept;
+errors::Result<std::shared_ptr<const CodeFile>> FileCache::get(const std::string& path, std::string_view version) {
+  auto bytes = CodeFile::read_source(path);
+  if (!bytes.ok()) return bytes.error();
+  if (auto kept = find(path, version); kept && kept->content() == bytes.value()) return kept;
 
-  auto built = CodeFile::from_bytes(path, version, std::move(bytes));
-  if (!built) return nullptr;
-  auto file = std::make_shared<const CodeFile>(std::move(*built));
+  auto built = CodeFile::from_bytes(path, version, std::move(bytes.value()));
+  if (!built.ok()) return built.error();
+  auto file = std::make_shared<const CodeFile>(std::move(built.value()));
   keep(file);
   return file;
 }

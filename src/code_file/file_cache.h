@@ -27,8 +27,8 @@ class FileCache {
 
   // The file at `path` built with the rules of `version`: the kept one when
   // its bytes equal the file's bytes now, else a fresh build, which is kept.
-  // Nothing where `CodeFile::with_parser_version` gives nothing.
-  std::shared_ptr<const CodeFile> get(const std::string& path, std::string_view version);
+  // Fails where `CodeFile::with_parser_version` fails.
+  errors::Result<std::shared_ptr<const CodeFile>> get(const std::string& path, std::string_view version);
 
   std::size_t size() const;
   void clear();

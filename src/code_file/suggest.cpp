@@ -132,28 +132,29 @@ std::vector<Suggestion> suggest_symbols(const SuggestionQuery& query, std::size_
   }
   Ranking ranking(query);
 
-  if (const auto file = FileCache::shared().get(query.link_file, query.version)) {
-    if (file->find_symbol_by_id(query.id)) return {};
-    if (has_symbol_named(*file, query.name)) {
-      ranking.add_same_name(*file, query.link_path, "moved in the file", 1.0);
+  // A file that cannot be read or parsed offers no suggestions.
+  if (const auto cached = FileCache::shared().get(query.link_file, query.version); cached.ok()) {
+    const CodeFile& file = *cached.value();
+    if (file.find_symbol_by_id(query.id)) return {};
+    if (has_symbol_named(file, query.name)) {
+      ranking.add_same_name(file, query.link_path, "moved in the file", 1.0);
     } else {
-      ranking.add_renamed(*file, query.link_path);
+      ranking.add_renamed(file, query.link_path);
     }
   }
 
   std::size_t read = 0, parsed = 0;
-  std::string bytes;
   for (const auto& [full, answer_path] : query.other_files) {
     if (read == max_read || parsed == max_parsed) break;
     if (full == query.link_file || !has_symbols(full)) continue;
     ++read;
-    if (!CodeFile::read_source(full, bytes) || bytes.find(query.name) == std::string::npos) continue;
+    auto bytes = CodeFile::read_source(full);
+    if (!bytes.ok() || bytes.value().find(query.name) == std::string::npos) continue;
     ++parsed;
     // Other files are parsed once and dropped, so they do not push the
     // files being worked on out of the cache.
-    const auto file = CodeFile::from_bytes(full, query.version, std::move(bytes));
-    bytes.clear();
-    if (file) ranking.add_same_name(*file, answer_path, "moved to another file", 0.9);
+    const auto file = CodeFile::from_bytes(full, query.version, std::move(bytes.value()));
+    if (file.ok()) ranking.add_same_name(file.value(), answer_path, "moved to another file", 0.9);
   }
   return ranking.best(limit);
 }

@@ -3,6 +3,8 @@
 
 #include "commands/code.h"
 
+#include <memory>
+#include <system_error>
 #include <utility>
 
 #include "code_file/code_file.h"
@@ -15,15 +17,25 @@
 namespace quorvel::commands::code {
 namespace {
 
-// The full path of `file_path` in the current project, or nothing when no
-// project is open or the joined path is not UTF-8. The project is locked only
+using errors::AppError;
+
+// The full path of `file_path` in the current project; NoProject without
+// one, EILSEQ when the joined path is not UTF-8. The project is locked only
 // for the join: the parse that follows holds no lock.
-std::optional<std::string> full_path(app::GuidesApp& app, const std::string& file_path) {
+errors::Result<std::string> full_path(app::GuidesApp& app, const std::string& file_path) {
   auto held = app.lock();
-  if (!held.project()) return std::nullopt;
+  if (!held.project()) return AppError::refused(AppError::Kind::NoProject, "no project is open");
   std::string full = util::join_path(held.project()->path, file_path);
-  if (!util::is_valid_utf8(full)) return std::nullopt;
+  if (!util::is_valid_utf8(full)) return AppError::io_error(std::make_error_code(std::errc::illegal_byte_sequence));
   return full;
+}
+
+// The built file of `file_path` under the rules of `version`.
+errors::Result<std::shared_ptr<const code_file::CodeFile>> built_file(app::GuidesApp& app, const std::string& file_path,
+                                                                      const std::string& version) {
+  const auto path = full_path(app, file_path);
+  if (!path.ok()) return path.error();
+  return code_file::FileCache::shared().get(path.value(), version);
 }
 
 // Collects the files of a project tree walk as (full path, project path).
@@ -42,59 +54,57 @@ class FileList final : public message::FileNodeSink {
 
 }  // namespace
 
-std::optional<message::CodeRanges> symbols_for_file(const std::string& file_path, app::GuidesApp& app,
-                                                    const std::string& version) {
-  const auto path = full_path(app, file_path);
-  if (!path) return std::nullopt;
-  const auto file = code_file::FileCache::shared().get(*path, version);
-  if (!file) return std::nullopt;
+errors::Result<message::CodeRanges> symbols_for_file(const std::string& file_path, app::GuidesApp& app,
+                                                     const std::string& version) {
+  const auto file = built_file(app, file_path, version);
+  if (!file.ok()) return file.error();
+  const code_file::CodeFile& code = *file.value();
   message::CodeRanges ranges;
-  ranges.items.reserve(file->symbol_count());
-  for (std::size_t index = 0; index < file->symbol_count(); ++index) ranges.items.push_back(file->symbol_range(index));
+  ranges.items.reserve(code.symbol_count());
+  for (std::size_t index = 0; index < code.symbol_count(); ++index) ranges.items.push_back(code.symbol_range(index));
   return ranges;
 }
 
-std::optional<message::CodeSymbol> find_symbol_in_position(const std::string& file_path, std::uint64_t row,
-                                                           std::uint64_t column, app::GuidesApp& app,
-                                                           const std::string& version) {
-  const auto path = full_path(app, file_path);
-  if (!path) return std::nullopt;
-  const auto file = code_file::FileCache::shared().get(*path, version);
-  if (!file) return std::nullopt;
-  return file->find_symbol_in_position(row, column);
+errors::Result<std::optional<message::CodeSymbol>> find_symbol_in_position(const std::string& file_path,
+                                                                           std::uint64_t row, std::uint64_t column,
+                                                                           app::GuidesApp& app,
+                                                                           const std::string& version) {
+  const auto file = built_file(app, file_path, version);
+  if (!file.ok()) return file.error();
+  return file.value()->find_symbol_in_position(row, column);
 }
 
-std::optional<message::CodeRange> symbol_details_from_id(const std::string& file_path, const std::string& id,
-                                                         const std::string& version, app::GuidesApp& app) {
-  const auto path = full_path(app, file_path);
-  if (!path) return std::nullopt;
-  const auto file = code_file::FileCache::shared().get(*path, version);
-  if (!file) return std::nullopt;
-  const auto index = file->find_symbol_by_id(id);
-  if (!index) return std::nullopt;
-  return file->symbol_range(*index);
+errors::Result<std::optional<message::CodeRange>> symbol_details_from_id(const std::string& file_path,
+                                                                         const std::string& id,
+                                                                         const std::string& version,
+                                                                         app::GuidesApp& app) {
+  const auto file = built_file(app, file_path, version);
+  if (!file.ok()) return file.error();
+  const auto index = file.value()->find_symbol_by_id(id);
+  if (!index) return std::optional<message::CodeRange>();
+  return std::optional<message::CodeRange>(file.value()->symbol_range(*index));
 }
 
-std::optional<std::vector<message::SymbolSuggestion>> suggest_symbols(const std::string& file_path,
-                                                                      const std::string& id,
-                                                                      const std::string& version,
-                                                                      const std::string& name, app::GuidesApp& app) {
+errors::Result<std::vector<message::SymbolSuggestion>> suggest_symbols(const std::string& file_path,
+                                                                       const std::string& id,
+                                                                       const std::string& version,
+                                                                       const std::string& name, app::GuidesApp& app) {
   // A copy of the project: the search that follows holds no lock.
   std::optional<quorvel::project::Project> open;
   {
     auto held = app.lock();
     open = held.project();
   }
-  if (!open) return std::nullopt;
+  if (!open) return AppError::refused(AppError::Kind::NoProject, "no project is open");
   const quorvel::project::Project& project = *open;
   const std::string path = util::join_path(project.path, file_path);
-  if (!util::is_valid_utf8(path)) return std::nullopt;
+  if (!util::is_valid_utf8(path)) return AppError::io_error(std::make_error_code(std::errc::illegal_byte_sequence));
   code_file::SuggestionQuery query{path, file_path, id, version, name, {}};
   // Without a readable configuration only the link's own file is searched.
   if (auto config = project.get_config_file(); config.ok()) {
     FileList list(project.path);
     const file_tree::FileTree tree{config.value().exclude};
-    if (!tree.traverse_directory(project.path, list, project.path)) query.other_files = std::move(list.files);
+    if (tree.traverse_directory(project.path, list, project.path).ok()) query.other_files = std::move(list.files);
   }
   std::vector<message::SymbolSuggestion> answer;
   for (auto& found : code_file::suggest_symbols(query)) {

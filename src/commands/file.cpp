@@ -46,15 +46,17 @@ errors::Result<std::string> guide_target(const std::string& path, const project:
 
 }  // namespace
 
-std::optional<std::string> get_file_content(const std::string& path, app::GuidesApp& app) {
+errors::Result<std::string> get_file_content(const std::string& path, app::GuidesApp& app) {
   std::string full;
   {
     auto held = app.lock();
-    if (!held.project()) return std::nullopt;
+    if (!held.project()) return AppError::refused(AppError::Kind::NoProject, "no project is open");
     full = util::join_path(held.project()->path, path);
   }
-  std::string text;
-  if (util::read_file(full, text) || !util::is_valid_utf8(text)) return std::nullopt;
+  auto text = util::read_file(full);
+  if (text.ok() && !util::is_valid_utf8(text.value())) {
+    return AppError::io_error(std::make_error_code(std::errc::illegal_byte_sequence));
+  }
   return text;
 }
 
@@ -73,8 +75,9 @@ errors::Result<errors::Done> save_file_content(const std::string& path, const st
   if (!project) return fail(AppError::refused(AppError::Kind::NoProject, "no project is open"));
   auto target = guide_target(path, *project);
   if (!target.ok()) return fail(target.error());
-  if (auto error = util::save_file(target.value(), content)) return fail(AppError::io_error(error));
-  return errors::Done{};
+  auto saved = util::save_file(target.value(), content);
+  if (!saved.ok()) return fail(saved.error());
+  return saved;
 }
 
 }  // namespace quorvel::commands::file

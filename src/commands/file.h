@@ -1,18 +1,18 @@
 // Command handlers that read project files and write guides.
 #pragma once
 
-#include <optional>
 #include <string>
 
-#include "wire/errors.h"
+#include "errors/errors.h"
 #include "app/guides_app.h"
 
 namespace quorvel::commands::file {
 
 // The text of the regular file at `path` (relative to the project or
-// absolute), or nothing when there is no project, no such file, a folder, a
-// FIFO, device or socket, a file above util::kMaxReadSize, or not UTF-8.
-std::optional<std::string> get_file_content(const std::string& path, app::GuidesApp& app);
+// absolute). Fails without a project (NoProject), and as an IOError for no
+// such file, a folder, a FIFO, device or socket, a file above
+// util::kMaxReadSize, or a text that is not UTF-8 (EILSEQ).
+errors::Result<std::string> get_file_content(const std::string& path, app::GuidesApp& app);
 
 // Saves `content` to the file at `path`, which must lie in the current
 // project's guides folder (util::save_file). A failure carries the sentence

@@ -76,11 +76,7 @@ errors::Result<errors::Done> get_files(app::GuidesApp& app, message::FileNodeSin
   }
   out.add_entry(root_name, root_name, true);
   const file_tree::FileTree tree{config.value().exclude};
-  if (auto failure = tree.traverse_directory(project.path, out, project.path)) {
-    AppError error = AppError::unknown();
-    error.message = std::move(*failure);
-    return error;
-  }
+  if (auto walked = tree.traverse_directory(project.path, out, project.path); !walked.ok()) return walked;
   out.leave_folder();
   return errors::Done{};
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "wire/errors.h"
+#include "errors/errors.h"
 #include "app/guides_app.h"
 #include "wire/message.h"
 

@@ -59,25 +59,26 @@ Answer value_or_null(const errors::Result<T>& result) {
   return result.ok() ? success(result.value()) : null_answer();
 }
 
+// As above, where finding nothing is also answered null.
+template <typename T>
+Answer value_or_null(const errors::Result<std::optional<T>>& result) {
+  return result.ok() && result.value() ? success(*result.value()) : null_answer();
+}
+
+// File texts can be hundreds of megabytes: they skip the JSON document.
+Answer value_or_null(const errors::Result<std::string>& text) {
+  if (!text.ok()) return null_answer();
+  Answer answer{true, {}};
+  answer.value.reserve(text.value().size() + 2);
+  message::append_json_string(answer.value, text.value());
+  return answer;
+}
+
 // An operation that has no value: null when done, else the sentence for the
 // user as a string, so the page can show why.
 Answer done_answer(const errors::Result<errors::Done>& result) {
   if (result.ok()) return null_answer();
   return {true, Json(result.error().reason()).dump(-1, ' ', false, Json::error_handler_t::replace)};
-}
-
-template <typename T>
-Answer optional_answer(const std::optional<T>& value) {
-  return value ? success(*value) : null_answer();
-}
-
-// File texts can be hundreds of megabytes: they skip the JSON document.
-Answer optional_answer(const std::optional<std::string>& text) {
-  if (!text) return null_answer();
-  Answer answer{true, {}};
-  answer.value.reserve(text->size() + 2);
-  message::append_json_string(answer.value, *text);
-  return answer;
 }
 
 const std::vector<Command>& command_table() {
@@ -102,7 +103,7 @@ const std::vector<Command>& command_table() {
          return Answer{true, std::move(writer.text())};
        }},
       {"get_file_content", kParallel, {{"path", ArgType::Text}},
-       [](const Arguments& a, app::GuidesApp& app) { return optional_answer(file::get_file_content(a.text(0), app)); }},
+       [](const Arguments& a, app::GuidesApp& app) { return value_or_null(file::get_file_content(a.text(0), app)); }},
       {"save_file_content", kSerial, {{"path", ArgType::Text}, {"content", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) {
          return done_answer(file::save_file_content(a.text(0), a.text(1), app));
@@ -110,44 +111,47 @@ const std::vector<Command>& command_table() {
       {"symbols_for_file", kParallel, {{"filePath", ArgType::Text}, {"version", ArgType::Text, "0.1"}},
        [](const Arguments& a, app::GuidesApp& app) {
          const auto ranges = code::symbols_for_file(a.text(0), app, a.text(1));
-         return ranges ? Answer{true, message::code_ranges_to_json_text(*ranges)} : null_answer();
+         return ranges.ok() ? Answer{true, message::code_ranges_to_json_text(ranges.value())} : null_answer();
        }},
       {"find_symbol_in_position", kParallel,
        {{"filePath", ArgType::Text}, {"row", ArgType::Unsigned}, {"column", ArgType::Unsigned},
         {"version", ArgType::Text, "0.1"}},
        [](const Arguments& a, app::GuidesApp& app) {
-         return optional_answer(code::find_symbol_in_position(a.text(0), a.number(1), a.number(2), app, a.text(3)));
+         return value_or_null(code::find_symbol_in_position(a.text(0), a.number(1), a.number(2), app, a.text(3)));
        }},
       {"symbol_details_from_id", kParallel,
        {{"filePath", ArgType::Text}, {"id", ArgType::Text}, {"version", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) {
-         return optional_answer(code::symbol_details_from_id(a.text(0), a.text(1), a.text(2), app));
+         return value_or_null(code::symbol_details_from_id(a.text(0), a.text(1), a.text(2), app));
        }},
       {"suggest_symbols", kParallel,
        {{"filePath", ArgType::Text}, {"id", ArgType::Text}, {"version", ArgType::Text}, {"name", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) {
-         return optional_answer(code::suggest_symbols(a.text(0), a.text(1), a.text(2), a.text(3), app));
+         return value_or_null(code::suggest_symbols(a.text(0), a.text(1), a.text(2), a.text(3), app));
        }},
   };
   return table;
 }
 
-// Decodes one argument; on failure returns the decoder's message.
-std::optional<std::string> decode(const Json& value, ArgType type, std::variant<std::string, std::uint64_t>& out) {
+using ArgValue = std::variant<std::string, std::uint64_t>;
+
+// Decodes one argument; a failure's reason() is the decoder's message.
+errors::Result<ArgValue> decode(const Json& value, ArgType type) {
+  const auto invalid = [](std::string text) {
+    return errors::AppError::refused(errors::AppError::Kind::InvalidInput, std::move(text));
+  };
   switch (type) {
     case ArgType::Text:
-      if (!value.is_string()) return "invalid type: " + message::describe_json_value(value) + ", expected a string";
-      out = value.get<std::string>();
-      return {};
+      if (!value.is_string()) return invalid("invalid type: " + message::describe_json_value(value) + ", expected a string");
+      return ArgValue(value.get<std::string>());
     case ArgType::Unsigned:
       if (value.is_number_integer() && !value.is_number_unsigned()) {
-        return "invalid value: " + message::describe_json_value(value) + ", expected u64";
+        return invalid("invalid value: " + message::describe_json_value(value) + ", expected u64");
       }
-      if (!value.is_number_unsigned()) return "invalid type: " + message::describe_json_value(value) + ", expected u64";
-      out = value.get<std::uint64_t>();
-      return {};
+      if (!value.is_number_unsigned()) return invalid("invalid type: " + message::describe_json_value(value) + ", expected u64");
+      return ArgValue(value.get<std::uint64_t>());
   }
-  return "unsupported argument type";
+  return invalid("unsupported argument type");
 }
 
 // Runs a handler; an unexpected exception becomes a failure answer rather
@@ -189,8 +193,9 @@ Router::Call Router::route(std::string_view name, const Json* args) const {
     if (!value) {
       return {failure_text(prefix + "command " + std::string(name) + " missing required key " + spec.key), {}};
     }
-    decoded.values_.emplace_back();
-    if (auto failure = decode(*value, spec.type, decoded.values_.back())) return {failure_text(prefix + *failure), {}};
+    auto argument = decode(*value, spec.type);
+    if (!argument.ok()) return {failure_text(prefix + argument.error().reason()), {}};
+    decoded.values_.push_back(std::move(argument.value()));
   }
 
   return {std::nullopt,

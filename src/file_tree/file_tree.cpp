@@ -44,8 +44,13 @@ struct WalkedFolder {
   std::size_t parent;
 };
 
-std::string system_error_text(const std::string& what, const std::string& path) {
-  return what + " " + path + ": " + std::strerror(errno);
+using errors::AppError;
+
+// The last system error, told as `what` `path`: REASON.
+AppError system_error(const std::string& what, const std::string& path) {
+  AppError error = AppError::io_error({errno, std::generic_category()});
+  error.message = what + " " + path + ": " + std::strerror(errno);
+  return error;
 }
 
 class Walk {
@@ -55,25 +60,27 @@ class Walk {
 
   // Lists `folder` into `frame`, leaving out excluded entries. A folder that
   // vanished, or that is already open higher up, gets no entries.
-  std::optional<std::string> list(const std::string& folder, std::size_t parent, Frame& frame) {
+  errors::Result<errors::Done> list(const std::string& folder, std::size_t parent, Frame& frame) {
     frame.path = util::join_path(folder, "");
     frame.entries.clear();
     frame.next = 0;
     frame.walked = std::string::npos;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-      if (errno == ENOENT || errno == ENOTDIR) return {};
-      return system_error_text("cannot list", folder);
+      if (errno == ENOENT || errno == ENOTDIR) return errors::Done{};
+      return system_error("cannot list", folder);
     }
     std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd), ::closedir);
     if (!listing) {
       ::close(fd);
-      return system_error_text("cannot list", folder);
+      return system_error("cannot list", folder);
     }
     struct stat self {};
-    if (::fstat(fd, &self) != 0) return system_error_text("cannot read", folder);
+    if (::fstat(fd, &self) != 0) return system_error("cannot read", folder);
     for (std::size_t up = parent; up != std::string::npos; up = walked_[up].parent) {
-      if (walked_[up].identity.device == self.st_dev && walked_[up].identity.inode == self.st_ino) return {};
+      if (walked_[up].identity.device == self.st_dev && walked_[up].identity.inode == self.st_ino) {
+        return errors::Done{};
+      }
     }
     walked_.push_back({{self.st_dev, self.st_ino}, parent});
     frame.walked = walked_.size() - 1;
@@ -83,12 +90,16 @@ class Walk {
       errno = 0;
       const dirent* entry = ::readdir(listing.get());
       if (!entry) {
-        if (errno != 0) return system_error_text("cannot read an entry of", folder);
-        return {};
+        if (errno != 0) return system_error("cannot read an entry of", folder);
+        return errors::Done{};
       }
       const std::string_view name = entry->d_name;
       if (name == "." || name == "..") continue;
-      if (!util::is_valid_utf8(name)) return "the name of an entry of " + folder + " is not valid UTF-8";
+      if (!util::is_valid_utf8(name)) {
+        AppError error = AppError::io_error(std::make_error_code(std::errc::illegal_byte_sequence));
+        error.message = "the name of an entry of " + folder + " is not valid UTF-8";
+        return error;
+      }
       full.resize(frame.path.size());
       full.append(name);
       if (fixed_.matches_any(relative(full)) || configured_.matches_any(full)) continue;
@@ -112,22 +123,24 @@ class Walk {
 
 }  // namespace
 
-std::optional<std::string> FileTree::traverse_directory(const std::string& folder, message::FileNodeSink& sink,
-                                                        const std::string& prefix) const {
-  std::string error;
-  const auto fixed = GlobSet::compile(kFixedExclusions, error);
-  const auto configured = GlobSet::compile(exclude, error);
-  if (!fixed || !configured) return error;
+errors::Result<errors::Done> FileTree::traverse_directory(const std::string& folder, message::FileNodeSink& sink,
+                                                          const std::string& prefix) const {
+  const auto fixed = GlobSet::compile(kFixedExclusions);
+  if (!fixed.ok()) return fixed.error();
+  const auto configured = GlobSet::compile(exclude);
+  if (!configured.ok()) return configured.error();
 
   struct stat st {};
-  if (folder.find('\0') != std::string::npos || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  if (folder.find('\0') != std::string::npos || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return errors::Done{};
+  }
 
-  Walk walk(*fixed, *configured, prefix);
+  Walk walk(fixed.value(), configured.value(), prefix);
   // One frame per open folder, innermost last; frames are reused as the walk
   // goes up and down, so their buffers are allocated once per depth.
   std::vector<Frame> frames(1);
   std::size_t depth = 1;
-  if (auto failure = walk.list(folder, std::string::npos, frames[0])) return failure;
+  if (auto listed = walk.list(folder, std::string::npos, frames[0]); !listed.ok()) return listed;
   std::string full;
   while (depth > 0) {
     Frame& frame = frames[depth - 1];
@@ -142,10 +155,10 @@ std::optional<std::string> FileTree::traverse_directory(const std::string& folde
     // Growing `frames` may move `frame` and `entry`: nothing below uses them.
     const std::size_t parent = frame.walked;
     if (frames.size() == depth) frames.emplace_back();
-    if (auto failure = walk.list(full, parent, frames[depth])) return failure;
+    if (auto listed = walk.list(full, parent, frames[depth]); !listed.ok()) return listed;
     ++depth;
   }
-  return {};
+  return errors::Done{};
 }
 
 }  // namespace quorvel::file_tree

@@ -2,10 +2,10 @@
 // node_modules, hidden entries and the configured exclusion patterns.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "errors/errors.h"
 #include "wire/message.h"
 
 namespace quorvel::file_tree {
@@ -23,10 +23,11 @@ struct FileTree {
   // "/"); the caller has added the node they belong to. Entries of a folder
   // come in the order the file system lists them. A folder that is already
   // being walked higher up (a cycle of symbolic links) is not entered again.
-  // Returns a failure text, or nothing when the walk succeeded; on failure
-  // the sink holds a partial tree that must not be used.
-  std::optional<std::string> traverse_directory(const std::string& folder, message::FileNodeSink& sink,
-                                                const std::string& prefix) const;
+  // A failure (an exclusion pattern that does not compile, a folder that
+  // cannot be listed, a name that is not UTF-8) has a reason() naming it; the
+  // sink then holds a partial tree that must not be used.
+  errors::Result<errors::Done> traverse_directory(const std::string& folder, message::FileNodeSink& sink,
+                                                  const std::string& prefix) const;
 };
 
 }  // namespace quorvel::file_tree

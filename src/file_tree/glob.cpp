@@ -259,10 +259,11 @@ class GlobCompiler {
   Glob& glob_;
 };
 
-std::optional<Glob> Glob::compile(std::string_view pattern, std::string& error) {
+errors::Result<Glob> Glob::compile(std::string_view pattern) {
   Glob glob;
   GlobCompiler compiler(pattern, glob);
-  if (!compiler.run(error)) return std::nullopt;
+  std::string error;
+  if (!compiler.run(error)) return errors::AppError::refused(errors::AppError::Kind::InvalidInput, std::move(error));
   return glob;
 }
 
@@ -386,17 +387,16 @@ bool Glob::matches_with_sets(std::string_view text) const {
   return std::any_of(current.begin(), current.end(), [&](std::uint32_t s) { return states_[s].op == Op::Match; });
 }
 
-std::optional<GlobSet> GlobSet::compile(const std::vector<std::string>& patterns, std::string& error) {
+errors::Result<GlobSet> GlobSet::compile(const std::vector<std::string>& patterns) {
   GlobSet set;
   set.globs_.reserve(patterns.size());
   for (const std::string& pattern : patterns) {
-    std::string reason;
-    auto glob = Glob::compile(pattern, reason);
-    if (!glob) {
-      error = "invalid exclude pattern \"" + pattern + "\": " + reason;
-      return std::nullopt;
+    auto glob = Glob::compile(pattern);
+    if (!glob.ok()) {
+      glob.error().message = "invalid exclude pattern \"" + pattern + "\": " + glob.error().reason();
+      return glob.error();
     }
-    set.globs_.push_back(std::move(*glob));
+    set.globs_.push_back(std::move(glob.value()));
   }
   return set;
 }

@@ -17,12 +17,14 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/errors.h"
+
 namespace quorvel::file_tree {
 
 class Glob {
  public:
-  // Compiles `pattern`; on a syntax error returns nothing and sets `error`.
-  static std::optional<Glob> compile(std::string_view pattern, std::string& error);
+  // Compiles `pattern`; a syntax error is InvalidInput, its reason() saying what is wrong.
+  static errors::Result<Glob> compile(std::string_view pattern);
 
   // True when the pattern matches all of `text`. Case-sensitive.
   bool matches(std::string_view text) const;
@@ -73,9 +75,9 @@ class Glob {
 // The patterns of one walk, compiled once.
 class GlobSet {
  public:
-  // Compiles every pattern; the first that fails makes the set fail with a text
-  // naming it.
-  static std::optional<GlobSet> compile(const std::vector<std::string>& patterns, std::string& error);
+  // Compiles every pattern; the first that fails makes the set fail with a
+  // reason() naming it.
+  static errors::Result<GlobSet> compile(const std::vector<std::string>& patterns);
 
   bool matches_any(std::string_view text) const;
 

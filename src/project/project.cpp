@@ -24,21 +24,58 @@ namespace {
 using errors::AppError;
 using Json = nlohmann::json;
 
-struct DecodeError {
-  std::string message;
+// Thrown by the parser callback, the only way to stop nlohmann's parser.
+struct DuplicateKey {
+  std::string key;
 };
 
-std::string decode_string(const Json& value) {
-  if (!value.is_string()) throw DecodeError{"invalid type: " + message::describe_json_value(value) + ", expected a string"};
+errors::Result<std::string> decode_string(const Json& value) {
+  if (!value.is_string()) {
+    return AppError::serialisation("invalid type: " + message::describe_json_value(value) + ", expected a string");
+  }
   return value.get<std::string>();
 }
 
-std::vector<std::string> decode_patterns(const Json& value) {
-  if (!value.is_array()) throw DecodeError{"invalid type: " + message::describe_json_value(value) + ", expected a sequence"};
+errors::Result<std::vector<std::string>> decode_patterns(const Json& value) {
+  if (!value.is_array()) {
+    return AppError::serialisation("invalid type: " + message::describe_json_value(value) + ", expected a sequence");
+  }
   std::vector<std::string> patterns;
   patterns.reserve(value.size());
-  for (const auto& item : value) patterns.push_back(decode_string(item));
+  for (const auto& item : value) {
+    auto pattern = decode_string(item);
+    if (!pattern.ok()) return pattern.error();
+    patterns.push_back(std::move(pattern.value()));
+  }
   return patterns;
+}
+
+// The record from its two decoded parts.
+errors::Result<ConfigFile> config_from(const Json& directory, const Json& exclude) {
+  auto folder = decode_string(directory);
+  if (!folder.ok()) return folder.error();
+  auto patterns = decode_patterns(exclude);
+  if (!patterns.ok()) return patterns.error();
+  return ConfigFile{std::move(folder.value()), std::move(patterns.value())};
+}
+
+// The parsed record; the parser's exceptions stop here.
+errors::Result<Json> parse_record(std::string_view text) {
+  // Keys of the top-level object must be unique; the parser alone would keep the last.
+  std::set<std::string> top_level_keys;
+  auto reject_duplicates = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::key && depth == 1 && !top_level_keys.insert(parsed.get<std::string>()).second) {
+      throw DuplicateKey{parsed.get<std::string>()};
+    }
+    return true;
+  };
+  try {
+    return Json::parse(text.begin(), text.end(), reject_duplicates);
+  } catch (const DuplicateKey& duplicate) {
+    return AppError::serialisation("duplicate field `" + duplicate.key + "`");
+  } catch (const Json::exception& error) {
+    return AppError::serialisation(error.what());
+  }
 }
 
 bool exists_following_links(const std::string& path, struct stat& st) {
@@ -48,53 +85,44 @@ bool exists_following_links(const std::string& path, struct stat& st) {
 }  // namespace
 
 errors::Result<ConfigFile> decode_config_file(std::string_view text) {
-  try {
-    // Keys of the top-level object must be unique; the parser alone would keep the last.
-    std::set<std::string> top_level_keys;
-    auto reject_duplicates = [&](int depth, Json::parse_event_t event, Json& parsed) {
-      if (event == Json::parse_event_t::key && depth == 1 && !top_level_keys.insert(parsed.get<std::string>()).second) {
-        throw DecodeError{"duplicate field `" + parsed.get<std::string>() + "`"};
-      }
-      return true;
-    };
-    // The JSON parser takes a NUL byte for the end of input and would accept
-    // whatever follows it; no valid record holds one, and after the record
-    // only white space may follow.
-    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
-      throw DecodeError{"NUL byte at offset " + std::to_string(nul) + ", only white space may follow the record"};
-    }
-    const Json value = Json::parse(text.begin(), text.end(), reject_duplicates);
-    ConfigFile config;
-    if (value.is_object()) {
-      const auto directory = value.find("directory");
-      if (directory == value.end()) throw DecodeError{"missing field `directory`"};
-      const auto exclude = value.find("exclude");
-      if (exclude == value.end()) throw DecodeError{"missing field `exclude`"};
-      config.directory = decode_string(*directory);
-      config.exclude = decode_patterns(*exclude);
-    } else if (value.is_array()) {
-      if (value.size() != 2) throw DecodeError{"invalid length " + std::to_string(value.size()) + ", expected struct ConfigFile with 2 elements"};
-      config.directory = decode_string(value[0]);
-      config.exclude = decode_patterns(value[1]);
-    } else {
-      throw DecodeError{"invalid type: " + message::describe_json_value(value) + ", expected struct ConfigFile"};
-    }
-    return config;
-  } catch (const DecodeError& error) {
-    return AppError::serialisation(error.message);
-  } catch (const Json::exception& error) {
-    return AppError::serialisation(error.what());
+  // The JSON parser takes a NUL byte for the end of input and would accept
+  // whatever follows it; no valid record holds one, and after the record
+  // only white space may follow.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    return AppError::serialisation("NUL byte at offset " + std::to_string(nul) +
+                                   ", only white space may follow the record");
   }
+  const auto parsed = parse_record(text);
+  if (!parsed.ok()) return parsed.error();
+  const Json& value = parsed.value();
+  if (value.is_object()) {
+    const auto directory = value.find("directory");
+    if (directory == value.end()) return AppError::serialisation("missing field `directory`");
+    const auto exclude = value.find("exclude");
+    if (exclude == value.end()) return AppError::serialisation("missing field `exclude`");
+    return config_from(*directory, *exclude);
+  }
+  if (value.is_array()) {
+    if (value.size() != 2) {
+      return AppError::serialisation("invalid length " + std::to_string(value.size()) +
+                                     ", expected struct ConfigFile with 2 elements");
+    }
+    return config_from(value[0], value[1]);
+  }
+  return AppError::serialisation("invalid type: " + message::describe_json_value(value) +
+                                 ", expected struct ConfigFile");
 }
 
 errors::Result<ConfigFile> Project::get_config_file() const {
   const std::string file = util::join_path(path, "quorvel.json");
   struct stat st {};
   if (!exists_following_links(file, st)) return AppError::project_not_found();
-  std::string text;
-  if (auto error = util::read_file(file, text)) return AppError::io_error(error);
-  if (!util::is_valid_utf8(text)) return AppError::io_error(std::make_error_code(std::errc::illegal_byte_sequence));
-  return decode_config_file(text);
+  const auto text = util::read_file(file);
+  if (!text.ok()) return text.error();
+  if (!util::is_valid_utf8(text.value())) {
+    return AppError::io_error(std::make_error_code(std::errc::illegal_byte_sequence));
+  }
+  return decode_config_file(text.value());
 }
 
 errors::Result<std::string> Project::get_docs_directory() const {

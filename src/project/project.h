@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "wire/errors.h"
+#include "errors/errors.h"
 #include "wire/message.h"
 
 namespace quorvel::project {

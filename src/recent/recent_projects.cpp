@@ -37,9 +37,10 @@ std::vector<std::string> with_project_removed(std::vector<std::string> list, std
 }
 
 std::vector<std::string> read_recent_projects(const std::filesystem::path& file) {
-  std::string text;
-  if (file.empty() || util::read_file(file.string(), text)) return {};
-  const auto parsed = nlohmann::json::parse(text, nullptr, false);
+  if (file.empty()) return {};
+  const auto text = util::read_file(file.string());
+  if (!text.ok()) return {};
+  const auto parsed = nlohmann::json::parse(text.value(), nullptr, false);
   if (!parsed.is_object()) return {};
   const auto projects = parsed.find("projects");
   if (projects == parsed.end() || !projects->is_array()) return {};
@@ -51,11 +52,13 @@ std::vector<std::string> read_recent_projects(const std::filesystem::path& file)
   return list;
 }
 
-std::error_code write_recent_projects(const std::filesystem::path& file, const std::vector<std::string>& list) {
-  if (file.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
-  std::error_code error;
+errors::Result<errors::Done> write_recent_projects(const std::filesystem::path& file,
+                                                   const std::vector<std::string>& list) {
+  using errors::AppError;
+  if (file.empty()) return AppError::io_error(std::make_error_code(std::errc::no_such_file_or_directory));
+  std::error_code error;  // std::filesystem's own way of reporting
   std::filesystem::create_directories(file.parent_path(), error);
-  if (error) return error;
+  if (error) return AppError::io_error(error);
   const nlohmann::json document = {{"projects", list}};
   return util::write_file_atomic(file.string(),
                                  document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
@@ -66,25 +69,21 @@ std::vector<std::string> RecentProjects::list() const {
   return read_recent_projects(file_);
 }
 
-std::error_code RecentProjects::add(std::string_view path, std::vector<std::string>& result) {
-  return change(with_project_added, path, result);
+errors::Result<std::vector<std::string>> RecentProjects::add(std::string_view path) {
+  return change(with_project_added, path);
 }
 
-std::error_code RecentProjects::remove(std::string_view path, std::vector<std::string>& result) {
-  return change(with_project_removed, path, result);
+errors::Result<std::vector<std::string>> RecentProjects::remove(std::string_view path) {
+  return change(with_project_removed, path);
 }
 
-std::error_code RecentProjects::change(std::vector<std::string> (*apply)(std::vector<std::string>, std::string_view),
-                                       std::string_view path, std::vector<std::string>& result) {
+errors::Result<std::vector<std::string>> RecentProjects::change(
+    std::vector<std::string> (*apply)(std::vector<std::string>, std::string_view), std::string_view path) {
   const std::lock_guard lock(mutex_);
-  const auto before = read_recent_projects(file_);
-  auto after = apply(before, path);
-  if (const auto error = write_recent_projects(file_, after)) {
-    result = before;
-    return error;
-  }
-  result = std::move(after);
-  return {};
+  auto after = apply(read_recent_projects(file_), path);
+  auto written = write_recent_projects(file_, after);
+  if (!written.ok()) return written.error();
+  return after;
 }
 
 }  // namespace quorvel::recent

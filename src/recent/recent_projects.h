@@ -9,8 +9,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
+
+#include "errors/errors.h"
 
 namespace quorvel::recent {
 
@@ -37,22 +38,24 @@ std::vector<std::string> with_project_removed(std::vector<std::string> list, std
 std::vector<std::string> read_recent_projects(const std::filesystem::path& file);
 
 // Writes `list` to `file` atomically, creating its folder when missing.
-std::error_code write_recent_projects(const std::filesystem::path& file, const std::vector<std::string>& list);
+// Failures are IOErrors.
+errors::Result<errors::Done> write_recent_projects(const std::filesystem::path& file,
+                                                   const std::vector<std::string>& list);
 
 // The list file with its changes serialised: each call reads the file, applies
 // its change, writes it back and answers the resulting list. A failed write
-// is reported and leaves the file as it was.
+// is an IOError and leaves the file as it was.
 class RecentProjects {
  public:
   explicit RecentProjects(std::filesystem::path file) : file_(std::move(file)) {}
 
   std::vector<std::string> list() const;
-  std::error_code add(std::string_view path, std::vector<std::string>& result);
-  std::error_code remove(std::string_view path, std::vector<std::string>& result);
+  errors::Result<std::vector<std::string>> add(std::string_view path);
+  errors::Result<std::vector<std::string>> remove(std::string_view path);
 
  private:
-  std::error_code change(std::vector<std::string> (*apply)(std::vector<std::string>, std::string_view),
-                         std::string_view path, std::vector<std::string>& result);
+  errors::Result<std::vector<std::string>> change(
+      std::vector<std::string> (*apply)(std::vector<std::string>, std::string_view), std::string_view path);
 
   std::filesystem::path file_;
   mutable std::mutex mutex_;

@@ -66,9 +66,9 @@ std::string percent_decode(std::string_view text) {
 }  // namespace
 
 std::string_view mime_type_for(std::string_view path) {
-  std::string_view extension;
-  if (!util::file_extension(path, extension)) return kUnknownType;
-  std::string lower(extension);
+  const auto extension = util::file_extension(path);
+  if (!extension) return kUnknownType;
+  std::string lower(*extension);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   const auto* entry = std::lower_bound(kMimeTypes.begin(), kMimeTypes.end(), lower,

@@ -116,8 +116,8 @@ const std::map<std::string, Service, std::less<>>& service_table() {
          const auto url = call.args.required_text("url");
          if (call.args.error()) return call.answer(nullptr);
          if (!link_allowed(url)) return call.reply(error_reply("the link " + util::shorten_for_message(url) + " may not be opened"));
-         const auto failure = call.desktop.open_link(url);
-         call.reply(failure ? error_reply(*failure) : envelope(true, "null"));
+         const auto opened = call.desktop.open_link(url);
+         call.reply(opened.ok() ? envelope(true, "null") : error_reply(opened.error().reason()));
        }},
       {"app_name", [](const ServiceCall& call) { call.answer(call.name); }},
       {"app_version", [](const ServiceCall& call) { call.answer(call.version); }},

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "errors/errors.h"
+
 namespace quorvel::shell {
 
 struct OpenDialogOptions {
@@ -54,8 +56,8 @@ class Desktop : public std::enable_shared_from_this<Desktop> {
   virtual void show_message(const MessageOptions& options, Done done) = 0;
   // true for yes/ok, false otherwise.
   virtual void show_question(const MessageOptions& options, QuestionButtons buttons, Done done) = 0;
-  // Hands an (already allowed) link to the system; an error text on failure.
-  virtual std::optional<std::string> open_link(const std::string& link) = 0;
+  // Hands an (already allowed) link to the system; a failure's reason() says why.
+  virtual errors::Result<errors::Done> open_link(const std::string& link) = 0;
   // Runs `task` on the main thread, later.
   virtual void post_to_main(std::function<void()> task) = 0;
   // A window with a progress bar and a Cancel button, until hide_progress.

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/router.h"
+#include "errors/errors.h"
 #include "shell/assets.h"
 #include "shell/bridge.h"
 
@@ -44,8 +44,8 @@ struct Config {
   std::function<bool(Desktop&)> on_setup;
 };
 
-// Runs the shell until its last window closes. Returns an error text when the
-// shell cannot start (no display, for example); nothing when it ran.
-std::optional<std::string> run(const Config& config, const commands::Router& router, const AssetTable& assets);
+// Runs the shell until its last window closes. Fails with Unavailable when the
+// shell cannot start (no display, for example), its reason() saying why.
+errors::Result<errors::Done> run(const Config& config, const commands::Router& router, const AssetTable& assets);
 
 }  // namespace quorvel::shell

@@ -60,10 +60,10 @@ void DesktopUpdaterUi::progress_done() {
 }
 
 void DesktopUpdaterUi::restart(const std::string& executable) {
-  // Nothing is saved at exit, so the new program can take over at once.
-  if (updater::executable_restart(executable)) {
-    tell("Ready to Restart", "The update is installed, but the application could not restart itself. Please start it again.");
-  }
+  // Nothing is saved at exit, so the new program can take over at once; the
+  // call returns only when the new program did not start.
+  updater::executable_restart(executable);
+  tell("Ready to Restart", "The update is installed, but the application could not restart itself. Please start it again.");
 }
 
 void start_update_check(Desktop& desktop) {

@@ -34,10 +34,10 @@ bool executable_replaceable(const std::string& path) {
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-std::error_code executable_restart(const std::string& path) {
+errors::AppError executable_restart(const std::string& path) {
   char* const arguments[] = {const_cast<char*>(path.c_str()), nullptr};
   ::execv(path.c_str(), arguments);
-  return {errno, std::generic_category()};
+  return errors::AppError::io_error({errno, std::generic_category()});
 }
 
 }  // namespace quorvel::updater

@@ -3,7 +3,8 @@
 #pragma once
 
 #include <string>
-#include <system_error>
+
+#include "errors/errors.h"
 
 namespace quorvel::updater {
 
@@ -18,7 +19,7 @@ std::string executable_path_current();
 bool executable_replaceable(const std::string& path);
 
 // Starts `path` in place of this process (execv, no arguments). Returns only
-// on failure, with the reason.
-std::error_code executable_restart(const std::string& path);
+// on failure: the IOError that says why.
+errors::AppError executable_restart(const std::string& path);
 
 }  // namespace quorvel::updater

@@ -42,9 +42,8 @@ std::vector<std::string_view> lines_split(std::string_view file) {
   return lines;
 }
 
-// Decodes a base64 line that must hold exactly `size` bytes.
-bool base64_decode_exact(std::string_view text, std::size_t size, std::string& out) {
-  return base64_decode(text, out) && out.size() == size;
+errors::AppError invalid(std::string_view what) {
+  return errors::AppError::refused(errors::AppError::Kind::InvalidInput, std::string(what));
 }
 
 template <std::size_t N>
@@ -54,60 +53,76 @@ void bytes_copy(std::array<std::uint8_t, N>& target, std::string_view source) {
 
 }  // namespace
 
-bool base64_decode(std::string_view text, std::string& out) {
-  if (!sodium_ready()) return false;
-  out.assign(text.size() / 4 * 3 + 3, '\0');
+errors::Result<std::string> base64_decode(std::string_view text) {
+  if (!sodium_ready()) return errors::AppError::refused(errors::AppError::Kind::Unavailable, "libsodium did not start");
+  std::string out(text.size() / 4 * 3 + 3, '\0');
   std::size_t length = 0;
   const char* end = nullptr;
   if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
                         &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
       end != text.data() + text.size()) {
-    out.clear();
-    return false;
+    return invalid("not base64");
   }
   out.resize(length);
-  return true;
+  return out;
 }
 
-bool public_key_parse(std::string_view file, MinisignPublicKey& out) {
+namespace {
+
+// Decodes a base64 line that must hold exactly `size` bytes.
+errors::Result<std::string> base64_decode_exact(std::string_view text, std::size_t size) {
+  auto bytes = base64_decode(text);
+  if (bytes.ok() && bytes.value().size() != size) return invalid("a base64 line of the wrong length");
+  return bytes;
+}
+
+}  // namespace
+
+errors::Result<MinisignPublicKey> public_key_parse(std::string_view file) {
   const auto lines = lines_split(file);
-  std::string raw;
-  if (lines.size() != 2 || !lines[0].starts_with(kUntrustedPrefix) || !base64_decode_exact(lines[1], 42, raw) ||
-      !std::string_view(raw).starts_with(kAlgorithmFile)) {
-    return false;
-  }
-  bytes_copy(out.key_id, std::string_view(raw).substr(2, 8));
-  bytes_copy(out.key, std::string_view(raw).substr(10, 32));
-  return true;
+  if (lines.size() != 2 || !lines[0].starts_with(kUntrustedPrefix)) return invalid("not a minisign public-key file");
+  const auto raw = base64_decode_exact(lines[1], 42);
+  if (!raw.ok()) return raw.error();
+  const std::string_view bytes = raw.value();
+  if (!bytes.starts_with(kAlgorithmFile)) return invalid("a public key of another algorithm");
+  MinisignPublicKey key;
+  bytes_copy(key.key_id, bytes.substr(2, 8));
+  bytes_copy(key.key, bytes.substr(10, 32));
+  return key;
 }
 
-bool public_key_parse_base64(std::string_view text, MinisignPublicKey& out) {
-  std::string file;
-  return base64_decode(text, file) && public_key_parse(file, out);
+errors::Result<MinisignPublicKey> public_key_parse_base64(std::string_view text) {
+  const auto file = base64_decode(text);
+  if (!file.ok()) return file.error();
+  return public_key_parse(file.value());
 }
 
-bool signature_parse(std::string_view file, MinisignSignature& out) {
+errors::Result<MinisignSignature> signature_parse(std::string_view file) {
   const auto lines = lines_split(file);
   if (lines.size() != 4 || !lines[0].starts_with(kUntrustedPrefix) || !lines[2].starts_with(kTrustedPrefix)) {
-    return false;
+    return invalid("not a minisign signature file");
   }
-  std::string raw;
-  std::string global;
-  if (!base64_decode_exact(lines[1], 74, raw) || !base64_decode_exact(lines[3], 64, global)) return false;
-  const std::string_view algorithm = std::string_view(raw).substr(0, 2);
-  if (algorithm != kAlgorithmFile && algorithm != kAlgorithmHashed) return false;
-  out.prehashed = algorithm == kAlgorithmHashed;
-  bytes_copy(out.key_id, std::string_view(raw).substr(2, 8));
-  bytes_copy(out.signature, std::string_view(raw).substr(10, 64));
-  out.trusted_comment = std::string(lines[2].substr(kTrustedPrefix.size()));
-  bytes_copy(out.global_signature, global);
-  return true;
+  const auto raw = base64_decode_exact(lines[1], 74);
+  if (!raw.ok()) return raw.error();
+  const auto global = base64_decode_exact(lines[3], 64);
+  if (!global.ok()) return global.error();
+  const std::string_view bytes = raw.value();
+  const std::string_view algorithm = bytes.substr(0, 2);
+  if (algorithm != kAlgorithmFile && algorithm != kAlgorithmHashed) return invalid("a signature of another algorithm");
+  MinisignSignature signature;
+  signature.prehashed = algorithm == kAlgorithmHashed;
+  bytes_copy(signature.key_id, bytes.substr(2, 8));
+  bytes_copy(signature.signature, bytes.substr(10, 64));
+  signature.trusted_comment = std::string(lines[2].substr(kTrustedPrefix.size()));
+  bytes_copy(signature.global_signature, global.value());
+  return signature;
 }
 
-bool signature_parse_text_or_base64(std::string_view text, MinisignSignature& out) {
-  if (text.starts_with(kUntrustedPrefix)) return signature_parse(text, out);
-  std::string file;
-  return base64_decode(text, file) && signature_parse(file, out);
+errors::Result<MinisignSignature> signature_parse_text_or_base64(std::string_view text) {
+  if (text.starts_with(kUntrustedPrefix)) return signature_parse(text);
+  const auto file = base64_decode(text);
+  if (!file.ok()) return file.error();
+  return signature_parse(file.value());
 }
 
 SignatureCheck signature_verify(const MinisignPublicKey& key, const MinisignSignature& signature,

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "errors/errors.h"
+
 namespace quorvel::updater {
 
 using KeyId = std::array<std::uint8_t, 8>;
@@ -32,23 +34,25 @@ enum class SignatureCheck {
   BadTrustedComment,  // the trusted comment or its signature was altered
 };
 
-// Standard base64 with "=" padding, no line breaks; false on anything else.
-bool base64_decode(std::string_view text, std::string& out);
+// Each parser below fails with InvalidInput on anything but its format.
+
+// Standard base64 with "=" padding, no line breaks.
+errors::Result<std::string> base64_decode(std::string_view text);
 
 // Parses a public-key file: an "untrusted comment:" line, then the base64 line
 // of "Ed", the key id and the 32-byte key. Line ends may be "\n" or "\r\n".
-bool public_key_parse(std::string_view file, MinisignPublicKey& out);
+errors::Result<MinisignPublicKey> public_key_parse(std::string_view file);
 
 // Parses the base64 form of a public-key file (the embedded key).
-bool public_key_parse_base64(std::string_view text, MinisignPublicKey& out);
+errors::Result<MinisignPublicKey> public_key_parse_base64(std::string_view text);
 
 // Parses a signature file: "untrusted comment:" line, base64 signature line,
 // "trusted comment: " line, base64 global signature line.
-bool signature_parse(std::string_view file, MinisignSignature& out);
+errors::Result<MinisignSignature> signature_parse(std::string_view file);
 
 // Parses a signature given either as the signature file's text or as the
 // base64 form of that text (as release descriptions carry it).
-bool signature_parse_text_or_base64(std::string_view text, MinisignSignature& out);
+errors::Result<MinisignSignature> signature_parse_text_or_base64(std::string_view text);
 
 // Checks `data` against `signature` and `key` as `minisign -V` does: the key
 // id must match, the signature must verify over the file (or its hash), and

@@ -9,6 +9,7 @@ namespace quorvel::updater {
 namespace {
 
 // Copies the text at `key` into `out`; an absent key is fine unless `required`.
+// A step of release_parse, which reports the failure.
 bool text_read(const nlohmann::json& object, const char* key, bool required, std::string& out) {
   const auto found = object.find(key);
   if (found == object.end()) return !required;
@@ -19,21 +20,24 @@ bool text_read(const nlohmann::json& object, const char* key, bool required, std
 
 }  // namespace
 
-std::optional<Release> release_parse(std::string_view json) {
+errors::Result<Release> release_parse(std::string_view json) {
+  using errors::AppError;
   const auto document = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
-  if (!document.is_object()) return std::nullopt;
+  if (!document.is_object()) return AppError::serialisation("the release description is not a JSON object");
   Release release;
   if (!text_read(document, "version", true, release.version) || !text_read(document, "notes", false, release.notes) ||
       !text_read(document, "pub_date", false, release.pub_date)) {
-    return std::nullopt;
+    return AppError::serialisation("version, notes or pub_date is missing or not a text");
   }
   const auto platforms = document.find("platforms");
-  if (platforms == document.end() || !platforms->is_object()) return std::nullopt;
+  if (platforms == document.end() || !platforms->is_object()) {
+    return AppError::serialisation("platforms is missing or not an object");
+  }
   for (const auto& [name, entry] : platforms->items()) {
     ReleasePlatform platform;
     if (!entry.is_object() || !text_read(entry, "url", true, platform.url) ||
         !text_read(entry, "signature", true, platform.signature)) {
-      return std::nullopt;
+      return AppError::serialisation("the platform " + name + " has no text url and signature");
     }
     release.platforms.emplace(name, std::move(platform));
   }

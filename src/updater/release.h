@@ -3,9 +3,10 @@
 #pragma once
 
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "errors/errors.h"
 
 namespace quorvel::updater {
 
@@ -26,8 +27,9 @@ struct Release {
 //    "platforms": {"linux-x86_64": {"url": "https://...", "signature": "..."}}}
 // `version` and `platforms` are required, `notes` and `pub_date` optional; a
 // key of the wrong type or a platform without a text `url` and `signature`
-// makes the whole description invalid (nullopt). Unknown keys are ignored.
-std::optional<Release> release_parse(std::string_view json);
+// makes the whole description invalid (a SerialisationError). Unknown keys are
+// ignored.
+errors::Result<Release> release_parse(std::string_view json);
 
 // This build's platform key: operating system ("linux", "darwin", "windows"),
 // "-", processor ("x86_64", "aarch64", "i686", "armv7"), e.g. "linux-x86_64".

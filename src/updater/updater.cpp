@@ -4,7 +4,6 @@
 #include "updater/updater.h"
 
 #include <exception>
-#include <optional>
 
 #include "updater/fetch.h"
 #include "updater/install.h"
@@ -44,33 +43,16 @@ std::string release_comment(const UpdaterSettings& settings, const Release& rele
   return settings.app_name + " " + release.version + " " + settings.platform;
 }
 
-// A newer release and its entry for this platform.
-struct Offer {
-  Release release;
-  ReleasePlatform platform;
-};
-
-// Fetches the release description; nothing (with the reason in `none_why`)
-// when the check fails or no newer version is offered for this platform.
-std::optional<Offer> offer_fetch(const UpdaterSettings& settings, const SemanticVersion& running,
-                                 UpdateOutcome& none_why) {
-  none_why = UpdateOutcome::CheckFailed;
+// The release description the endpoint serves.
+errors::Result<Release> release_fetch(const UpdaterSettings& settings) {
   FetchOptions options;
   options.allow_loopback_http = settings.allow_loopback_http;
   options.max_bytes = settings.max_description_bytes;
   const FetchResult fetched = url_fetch(settings.endpoint, options);
-  if (fetched.status != FetchStatus::Ok) return std::nullopt;
-
-  auto release = release_parse(fetched.body);
-  SemanticVersion offered;
-  if (!release || !version_parse(release->version, offered)) return std::nullopt;
-  if (version_compare(offered, running) <= 0) {
-    none_why = UpdateOutcome::UpToDate;
-    return std::nullopt;
+  if (fetched.status != FetchStatus::Ok) {
+    return errors::AppError::refused(errors::AppError::Kind::Unavailable, "the release description was not fetched");
   }
-  const auto platform = release->platforms.find(settings.platform);
-  if (platform == release->platforms.end()) return std::nullopt;
-  return Offer{std::move(*release), platform->second};
+  return release_parse(fetched.body);
 }
 
 // Downloads the archive with the progress shown; the archive body on success.
@@ -94,29 +76,33 @@ FetchResult archive_download(const UpdaterSettings& settings, const std::string&
 }
 
 UpdateOutcome update_run(const UpdaterSettings& settings, UpdaterUi& ui) {
-  MinisignPublicKey key;
-  SemanticVersion running;
-  if (settings.endpoint.empty() || !public_key_parse_base64(settings.public_key, key) ||
-      !version_parse(settings.app_version, running)) {
-    return UpdateOutcome::Disabled;
-  }
+  if (settings.endpoint.empty()) return UpdateOutcome::Disabled;
+  const auto key = public_key_parse_base64(settings.public_key);
+  const auto running = version_parse(settings.app_version);
+  if (!key.ok() || !running.ok()) return UpdateOutcome::Disabled;
 
-  UpdateOutcome none_why;
-  const std::optional<Offer> offer = offer_fetch(settings, running, none_why);
-  if (!offer) return none_why;
-  if (!ui.ask(offer_title(settings), offer_text(settings, offer->release))) return UpdateOutcome::Declined;
+  const auto fetched = release_fetch(settings);
+  if (!fetched.ok()) return UpdateOutcome::CheckFailed;
+  const auto offered = version_parse(fetched.value().version);
+  if (!offered.ok()) return UpdateOutcome::CheckFailed;
+  if (version_compare(offered.value(), running.value()) <= 0) return UpdateOutcome::UpToDate;
+  const Release& release = fetched.value();
+  const auto entry = release.platforms.find(settings.platform);
+  if (entry == release.platforms.end()) return UpdateOutcome::CheckFailed;
+  const ReleasePlatform& platform = entry->second;
+  if (!ui.ask(offer_title(settings), offer_text(settings, release))) return UpdateOutcome::Declined;
 
   if (!executable_replaceable(settings.executable)) {
-    ui.tell(kFailureTitle, not_replaceable_text(settings, offer->release));
+    ui.tell(kFailureTitle, not_replaceable_text(settings, release));
     return UpdateOutcome::NotReplaceable;
   }
-  MinisignSignature signature;
-  if (!signature_parse_text_or_base64(offer->platform.signature, signature)) {
+  const auto signature = signature_parse_text_or_base64(platform.signature);
+  if (!signature.ok()) {
     ui.tell(kFailureTitle, kNotVerifiedText);
     return UpdateOutcome::NotVerified;
   }
 
-  const FetchResult archive = archive_download(settings, offer->platform.url, ui);
+  const FetchResult archive = archive_download(settings, platform.url, ui);
   if (archive.status == FetchStatus::Stopped) return UpdateOutcome::Cancelled;
   if (archive.status != FetchStatus::Ok) {
     ui.tell(kFailureTitle, kDownloadFailedText);
@@ -124,13 +110,13 @@ UpdateOutcome update_run(const UpdaterSettings& settings, UpdaterUi& ui) {
   }
   // The signed comment binds the archive to one release: a description that
   // offers an older or foreign build under a newer version is refused.
-  if (signature_verify(key, signature, archive.body) != SignatureCheck::Valid ||
-      signature.trusted_comment != release_comment(settings, offer->release)) {
+  if (signature_verify(key.value(), signature.value(), archive.body) != SignatureCheck::Valid ||
+      signature.value().trusted_comment != release_comment(settings, release)) {
     ui.tell(kFailureTitle, kNotVerifiedText);
     return UpdateOutcome::NotVerified;
   }
 
-  if (util::write_file_atomic(settings.executable, archive.body)) {
+  if (!util::write_file_atomic(settings.executable, archive.body).ok()) {
     ui.tell(kFailureTitle, kInstallFailedText);
     return UpdateOutcome::InstallFailed;
   }

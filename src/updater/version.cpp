@@ -12,11 +12,17 @@ bool is_digits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+errors::AppError invalid(std::string_view what) {
+  return errors::AppError::refused(errors::AppError::Kind::InvalidInput, std::string(what));
+}
+
 // A numeric part: digits only, no leading zero unless it is "0", fits in 64 bits.
-bool number_parse(std::string_view text, std::uint64_t& out) {
-  if (!is_digits(text) || (text.size() > 1 && text.front() == '0')) return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return error == std::errc() && end == text.data() + text.size();
+errors::Result<std::uint64_t> number_parse(std::string_view text) {
+  if (!is_digits(text) || (text.size() > 1 && text.front() == '0')) return invalid("a version number is not a number");
+  std::uint64_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size()) return invalid("a version number is too large");
+  return number;
 }
 
 bool is_identifier_char(char c) {
@@ -24,14 +30,16 @@ bool is_identifier_char(char c) {
 }
 
 // Splits `text` at "." into non-empty identifiers of [0-9A-Za-z-].
-bool identifiers_split(std::string_view text, std::vector<std::string>& out) {
-  out.clear();
+errors::Result<std::vector<std::string>> identifiers_split(std::string_view text) {
+  std::vector<std::string> identifiers;
   for (;;) {
     const auto dot = text.find('.');
     const auto part = text.substr(0, dot);
-    if (part.empty() || !std::all_of(part.begin(), part.end(), is_identifier_char)) return false;
-    out.emplace_back(part);
-    if (dot == std::string_view::npos) return true;
+    if (part.empty() || !std::all_of(part.begin(), part.end(), is_identifier_char)) {
+      return invalid("a pre-release or build identifier is empty or holds characters outside [0-9A-Za-z-]");
+    }
+    identifiers.emplace_back(part);
+    if (dot == std::string_view::npos) return identifiers;
     text.remove_prefix(dot + 1);
   }
 }
@@ -52,30 +60,34 @@ int identifier_compare(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool version_parse(std::string_view text, SemanticVersion& out) {
+errors::Result<SemanticVersion> version_parse(std::string_view text) {
   if (!text.empty() && text.front() == 'v') text.remove_prefix(1);
   if (const auto plus = text.find('+'); plus != std::string_view::npos) {
-    std::vector<std::string> build;
-    if (!identifiers_split(text.substr(plus + 1), build)) return false;
+    if (auto build = identifiers_split(text.substr(plus + 1)); !build.ok()) return build.error();
     text = text.substr(0, plus);
   }
   SemanticVersion version;
   if (const auto dash = text.find('-'); dash != std::string_view::npos) {
-    if (!identifiers_split(text.substr(dash + 1), version.pre_release)) return false;
-    for (const auto& identifier : version.pre_release) {
-      if (is_digits(identifier) && identifier.size() > 1 && identifier.front() == '0') return false;
+    auto pre_release = identifiers_split(text.substr(dash + 1));
+    if (!pre_release.ok()) return pre_release.error();
+    for (const auto& identifier : pre_release.value()) {
+      if (is_digits(identifier) && identifier.size() > 1 && identifier.front() == '0') {
+        return invalid("a numeric pre-release identifier has a leading zero");
+      }
     }
+    version.pre_release = std::move(pre_release.value());
     text = text.substr(0, dash);
   }
   std::uint64_t* const parts[] = {&version.major, &version.minor, &version.patch};
   for (std::size_t i = 0; i < 3; ++i) {
     const auto dot = text.find('.');
-    if ((i < 2) == (dot == std::string_view::npos)) return false;
-    if (!number_parse(text.substr(0, dot), *parts[i])) return false;
+    if ((i < 2) == (dot == std::string_view::npos)) return invalid("a version is MAJOR.MINOR.PATCH");
+    const auto number = number_parse(text.substr(0, dot));
+    if (!number.ok()) return number.error();
+    *parts[i] = number.value();
     text = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
   }
-  out = std::move(version);
-  return true;
+  return version;
 }
 
 int version_compare(const SemanticVersion& a, const SemanticVersion& b) {

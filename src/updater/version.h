@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/errors.h"
+
 namespace quorvel::updater {
 
 struct SemanticVersion {
@@ -18,9 +20,9 @@ struct SemanticVersion {
 };
 
 // Parses `text` ("0.2.10", "1.0.0-rc.1", "v1.2.3+build.7"); one leading "v" is
-// allowed. False for anything else: missing parts, leading zeros in a number,
-// empty identifiers, characters outside [0-9A-Za-z-].
-bool version_parse(std::string_view text, SemanticVersion& out);
+// allowed. InvalidInput for anything else: missing parts, leading zeros in a
+// number, empty identifiers, characters outside [0-9A-Za-z-].
+errors::Result<SemanticVersion> version_parse(std::string_view text);
 
 // Negative, zero or positive as `a` is older than, as old as, or newer than
 // `b`: numbers compare numerically, a pre-release is older than its release,

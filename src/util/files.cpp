@@ -1,5 +1,6 @@
 // POSIX implementation of whole-file reading, atomic replacement, in-place
-// saving and the sweep of temporary files left by a crash.
+// saving and the sweep of temporary files left by a crash. Inside, the steps
+// pass errno values as std::error_code; the public calls answer Results.
 
 #include "util/files.h"
 
@@ -271,9 +272,13 @@ void sweep_folder(int dir, int depth) {
   ::closedir(listing);
 }
 
-}  // namespace
+// The convention's answer for the POSIX results above.
+errors::Result<errors::Done> done_or(std::error_code error) {
+  if (error) return errors::AppError::io_error(error);
+  return errors::Done{};
+}
 
-std::error_code read_file(const std::string& path, std::string& out, std::size_t max_size) {
+std::error_code read_regular_file(const std::string& path, std::string& out, std::size_t max_size) {
   if (path.find('\0') != std::string::npos) return std::make_error_code(std::errc::invalid_argument);
   // Decide on the metadata first: opening a FIFO for reading would block.
   struct stat st {};
@@ -290,23 +295,31 @@ std::error_code read_file(const std::string& path, std::string& out, std::size_t
   return read_open_file(file.get(), st, out, max_size);
 }
 
-std::error_code write_file_atomic(const std::string& path, std::string_view content) {
-  Target target;
-  if (auto error = open_target(path, target)) return error;
-  return replace(target, content, false);
+}  // namespace
+
+errors::Result<std::string> read_file(const std::string& path, std::size_t max_size) {
+  std::string text;
+  if (auto error = read_regular_file(path, text, max_size)) return errors::AppError::io_error(error);
+  return text;
 }
 
-std::error_code save_file(const std::string& path, std::string_view content) {
+errors::Result<errors::Done> write_file_atomic(const std::string& path, std::string_view content) {
   Target target;
-  if (auto error = open_target(path, target)) return error;
-  if (!target.exists) return replace(target, content, false);
+  if (auto error = open_target(path, target)) return errors::AppError::io_error(error);
+  return done_or(replace(target, content, false));
+}
+
+errors::Result<errors::Done> save_file(const std::string& path, std::string_view content) {
+  Target target;
+  if (auto error = open_target(path, target)) return errors::AppError::io_error(error);
+  if (!target.exists) return done_or(replace(target, content, false));
   if ((target.st.st_mode & 0222) == 0 ||
       ::faccessat(target.dir.get(), target.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
-    return error_of(EACCES);
+    return errors::AppError::io_error(error_of(EACCES));
   }
-  if (target.st.st_nlink > 1 || !folder_writable(target.dir.get())) return rewrite_in_place(target, content);
+  if (target.st.st_nlink > 1 || !folder_writable(target.dir.get())) return done_or(rewrite_in_place(target, content));
   const std::error_code error = replace(target, content, true);
-  return error == std::errc::operation_not_permitted ? rewrite_in_place(target, content) : error;
+  return done_or(error == std::errc::operation_not_permitted ? rewrite_in_place(target, content) : error);
 }
 
 void sweep_temporary_files(const std::string& folder) {

@@ -5,17 +5,18 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <system_error>
+
+#include "errors/errors.h"
 
 namespace quorvel::util {
 
 // The largest file `read_file` reads by default: 64 MiB.
 inline constexpr std::size_t kMaxReadSize = std::size_t{64} << 20;
 
-// Reads the whole regular file at `path` into `out`. Anything else is refused
-// without a blocking open: a folder gives EISDIR, a FIFO, device or socket
+// The whole regular file at `path`. Anything else is refused without a
+// blocking open: a folder gives the IOError EISDIR, a FIFO, device or socket
 // EINVAL, a file above `max_size` bytes EFBIG.
-std::error_code read_file(const std::string& path, std::string& out, std::size_t max_size = kMaxReadSize);
+errors::Result<std::string> read_file(const std::string& path, std::size_t max_size = kMaxReadSize);
 
 // Temporary files of the writers below are named ".quorvel-save-" and 16 hex
 // digits, whatever the target's name, so the name limit is never passed.
@@ -29,7 +30,7 @@ inline constexpr std::string_view kTempPrefix = ".quorvel-save-";
 // name and renamed over the target. A symbolic link is kept and the file it
 // points to is replaced. On failure the target is untouched and nothing is left
 // behind. The containing folder is never created.
-std::error_code write_file_atomic(const std::string& path, std::string_view content);
+errors::Result<errors::Done> write_file_atomic(const std::string& path, std::string_view content);
 
 // Saves a document the user edits. A file that is not writable (by permission,
 // or with no write bit at all) is refused with EACCES. A file with several hard
@@ -37,8 +38,8 @@ std::error_code write_file_atomic(const std::string& path, std::string_view cont
 // cannot give to a new file is rewritten in place, keeping its inode: space for
 // the new text is reserved first, so a full disk fails before any byte changes,
 // and a failing write puts the old text back. Everything else is replaced as by
-// `write_file_atomic`.
-std::error_code save_file(const std::string& path, std::string_view content);
+// `write_file_atomic`. Failures of both are IOErrors.
+errors::Result<errors::Done> save_file(const std::string& path, std::string_view content);
 
 // Removes temporary files of the writers above that a crash left in `folder`
 // (and, one level down, in its sub-folders); a file still held open by a

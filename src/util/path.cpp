@@ -20,13 +20,12 @@ std::string last_component(std::string_view path) {
   return std::string(name);
 }
 
-bool file_extension(std::string_view path, std::string_view& extension) {
+std::optional<std::string_view> file_extension(std::string_view path) {
   const auto slash = path.rfind('/');
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  extension = name.substr(dot + 1);
-  return true;
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  return name.substr(dot + 1);
 }
 
 bool is_inside_folder(std::string_view path, std::string_view folder) {

@@ -2,6 +2,7 @@
 // Paths are plain texts: nothing here touches the disk or normalises "." and "..".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,7 @@ std::string last_component(std::string_view path);
 
 // The text after the last "." of the file name in `path`, or nothing when the
 // name has no "." or its only "." is the first character.
-bool file_extension(std::string_view path, std::string_view& extension);
+std::optional<std::string_view> file_extension(std::string_view path);
 
 // True when `path` is `folder` or lies below it; both are compared as texts,
 // so give both with symbolic links resolved and without trailing "/".

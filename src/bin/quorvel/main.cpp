@@ -104,13 +104,13 @@ int main(int argc, char** argv) {
       quorvel::program::program_services(std::move(startup_folder), quorvel::recent::recent_projects_file(settings_file));
   config.on_setup = [automation](quorvel::shell::Desktop& desktop) {
     // The update check runs once, in the background; never under automation.
-    if (!automation) quorvel::shell::start_update_check(desktop);
+    if (!automation) quorvel::shell::start_update_check(desktop, quorvel::updater::UpdaterSettings::from_build());
     return true;
   };
 
   // 4. The shell and its event loop, until the window closes.
-  if (const auto failure = quorvel::shell::run(config, router, assets)) {
-    std::fprintf(stderr, "quorvel: the application cannot run: %s\n", failure->c_str());
+  if (const auto ran = quorvel::shell::run(config, router, assets); !ran.ok()) {
+    std::fprintf(stderr, "quorvel: the application cannot run: %s\n", ran.error().reason().c_str());
     return 1;
   }
   return 0;

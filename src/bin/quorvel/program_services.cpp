@@ -29,11 +29,9 @@ shell::ProgramService list_change(std::shared_ptr<recent::RecentProjects> recent
   return [recent = std::move(recent), name = std::move(name), change](const Json& args) {
     const auto path = args.find("path");
     if (path == args.end() || !path->is_string()) return failure("invalid args for " + name + ": path must be a string");
-    std::vector<std::string> list;
-    if (const auto error = change(*recent, path->get<std::string>(), list)) {
-      return failure("the recent projects could not be saved: " + error.message());
-    }
-    return shell::ServiceAnswer{true, described(list)};
+    const auto list = change(*recent, path->get<std::string>());
+    if (!list.ok()) return failure("the recent projects could not be saved: " + list.error().reason());
+    return shell::ServiceAnswer{true, described(list.value())};
   };
 }
 
@@ -58,13 +56,11 @@ shell::ProgramServices program_services(std::optional<std::string> startup_folde
   };
   services["recent_projects"] = [recent](const Json&) { return shell::ServiceAnswer{true, described(recent->list())}; };
   services["recent_projects_add"] =
-      list_change(recent, "recent_projects_add", [](recent::RecentProjects& projects, const std::string& path,
-                                                    std::vector<std::string>& list) { return projects.add(path, list); });
-  services["recent_projects_remove"] = list_change(
-      recent, "recent_projects_remove",
-      [](recent::RecentProjects& projects, const std::string& path, std::vector<std::string>& list) {
-        return projects.remove(path, list);
-      });
+      list_change(recent, "recent_projects_add",
+                  [](recent::RecentProjects& projects, const std::string& path) { return projects.add(path); });
+  services["recent_projects_remove"] =
+      list_change(recent, "recent_projects_remove",
+                  [](recent::RecentProjects& projects, const std::string& path) { return projects.remove(path); });
   return services;
 }
 

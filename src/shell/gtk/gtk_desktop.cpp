@@ -127,12 +127,12 @@ void GtkDesktop::show_question(const MessageOptions& options, QuestionButtons bu
   });
 }
 
-std::optional<std::string> GtkDesktop::open_link(const std::string& link) {
+errors::Result<errors::Done> GtkDesktop::open_link(const std::string& link) {
   GError* error = nullptr;
-  if (g_app_info_launch_default_for_uri(link.c_str(), nullptr, &error)) return std::nullopt;
+  if (g_app_info_launch_default_for_uri(link.c_str(), nullptr, &error)) return errors::Done{};
   std::string text = error ? error->message : "the link could not be opened";
   g_clear_error(&error);
-  return text;
+  return errors::AppError::refused(errors::AppError::Kind::Unavailable, std::move(text));
 }
 
 void GtkDesktop::post_to_main(std::function<void()> task) {

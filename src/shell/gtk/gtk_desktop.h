@@ -19,7 +19,7 @@ class GtkDesktop final : public Desktop {
   void show_save_dialog(const SaveDialogOptions& options, Done done) override;
   void show_message(const MessageOptions& options, Done done) override;
   void show_question(const MessageOptions& options, QuestionButtons buttons, Done done) override;
-  std::optional<std::string> open_link(const std::string& link) override;
+  errors::Result<errors::Done> open_link(const std::string& link) override;
   void post_to_main(std::function<void()> task) override;
   void show_progress(const std::string& title, const std::string& text, std::function<void()> cancel) override;
   void set_progress(double fraction) override;

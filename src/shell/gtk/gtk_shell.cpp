@@ -232,7 +232,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 }  // namespace
 
-std::optional<std::string> run(const Config& config, const commands::Router& router, const AssetTable& assets) {
+errors::Result<errors::Done> run(const Config& config, const commands::Router& router, const AssetTable& assets) {
+  using errors::AppError;
   // The identifier names the program to the desktop (WM_CLASS); the name is
   // what dialogs without a title of their own show.
   g_set_prgname(config.identifier.c_str());
@@ -243,7 +244,7 @@ std::optional<std::string> run(const Config& config, const commands::Router& rou
                                    "WAYLAND_DISPLAY); without one, run it under a virtual X server: xvfb-run -a ") +
                        (program ? program : "quorvel");
     g_free(program);
-    return text;
+    return AppError::refused(AppError::Kind::Unavailable, std::move(text));
   }
 
   set_default_icons(config.icons);
@@ -264,7 +265,9 @@ std::optional<std::string> run(const Config& config, const commands::Router& rou
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kAppScheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kAppScheme).c_str());
 
-  if (config.on_setup && !config.on_setup(*shell.desktop)) return std::string("the start-up hook failed");
+  if (config.on_setup && !config.on_setup(*shell.desktop)) {
+    return AppError::refused(AppError::Kind::Unavailable, "the start-up hook failed");
+  }
 
   if (config.automation) {
     webkit_web_context_set_automation_allowed(shell.context, TRUE);
@@ -275,7 +278,7 @@ std::optional<std::string> run(const Config& config, const commands::Router& rou
   gtk_main();
 
   g_object_unref(shell.context);
-  return std::nullopt;
+  return errors::Done{};
 }
 
 }  // namespace quorvel::shell

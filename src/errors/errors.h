@@ -1,6 +1,16 @@
-// The back end's one error convention: operations answer a Result, a value or
-// an AppError (a kind, the operating system's error where there is one, and a
-// sentence for the user). The router alone turns AppErrors into wire answers.
+// The back end's one error convention, the lowest layer so that every folder
+// of src/ can use it:
+// - An operation that can fail returns Result<T> (Result<Done> when there is
+//   no value): the value, or an AppError with a kind, the operating system's
+//   error where there is one, and a sentence for the user.
+// - Not for answers that are simply absent: std::optional stays for optional
+//   fields and for "nothing there" (no symbol at a position, no extension).
+// - No failure is reported by throwing, by an error code or a bool with an
+//   out-parameter. Exceptions of libraries (nlohmann::json, toml++) are caught
+//   where the library is called and become an AppError; the router and the
+//   programs keep one last catch for the unexpected (out of memory).
+// - The command router alone turns an AppError into the wire answer; the
+//   updater turns failures into its outcome, the programs into their exit text.
 #pragma once
 
 #include <string>
@@ -20,6 +30,8 @@ struct AppError {
     NoProject,    // the command needs an open project
     InvalidName,  // a guide name that cannot name a file inside the guides folder
     OutsideGuidesFolder,
+    InvalidInput,  // a value given to the operation that it cannot use (a version, a pattern, a record)
+    Unavailable,   // something the operation needs is missing (a display, a parser for the file)
   };
 
   Kind kind;
@@ -41,7 +53,8 @@ struct AppError {
   std::string reason() const;
 };
 
-// A value or an AppError.
+// A value or an AppError, used like std::expected<T, AppError>: true, and
+// dereferenced, when it holds the value.
 template <typename T>
 class Result {
  public:
@@ -49,8 +62,13 @@ class Result {
   Result(AppError error) : state_(std::move(error)) {}
 
   bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
   T& value() { return std::get<0>(state_); }
   const T& value() const { return std::get<0>(state_); }
+  T& operator*() { return value(); }
+  const T& operator*() const { return value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
   AppError& error() { return std::get<1>(state_); }
   const AppError& error() const { return std::get<1>(state_); }
 

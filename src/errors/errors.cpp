@@ -1,6 +1,6 @@
 // Diagnostic and user-facing texts of AppError.
 
-#include "wire/errors.h"
+#include "errors/errors.h"
 
 namespace quorvel::errors {
 
@@ -14,6 +14,8 @@ std::string AppError::diagnostic() const {
     case Kind::NoProject: return "NoProject";
     case Kind::InvalidName: return "InvalidName";
     case Kind::OutsideGuidesFolder: return "OutsideGuidesFolder";
+    case Kind::InvalidInput: return "InvalidInput";
+    case Kind::Unavailable: return "Unavailable";
   }
   return "UnKnown";
 }
@@ -28,6 +30,8 @@ std::string AppError::reason() const {
     case Kind::NoProject: return "no project is open";
     case Kind::InvalidName: return "the name is not valid";
     case Kind::OutsideGuidesFolder: return "it is outside the project's guides folder";
+    case Kind::InvalidInput: return "the input is not valid";
+    case Kind::Unavailable: return "it is not available";
     case Kind::UnKnown: break;
   }
   return "an unknown error";
