@@ -11,7 +11,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <set>
+#include <thread>
 
 #include "commands/project.h"
 #include "test_support.h"
@@ -136,6 +139,48 @@ TEST_F(GuideFolder, SaveReplacesTheWholeGuideAndKeepsItsModeAndOwner) {
   ASSERT_EQ(::stat((docs() / "fresh.md").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(entries(docs()), (std::vector<std::string>{"fresh.md", "guide.md"}));
+}
+
+// While the new text is written, the file holding it is the owner's alone
+// (0600), whatever the umask; it takes the guide's mode only once complete.
+// A watcher thread looks at every file this process holds open in the guides
+// folder (the unnamed temporary file included) during large saves.
+TEST_F(GuideFolder, TheNewTextIsWrittenToAFileOnlyTheOwnerCanOpen) {
+  const auto file = dir.write("docs/guide.md", "old");
+  fs::permissions(file, fs::perms(0664));
+  const std::string content(32u << 20, 'x');
+  const std::string folder = docs().string() + "/";
+  const mode_t old_mask = ::umask(0);
+  std::set<mode_t> unfinished;  // modes seen while the file was shorter than the text
+  for (int attempt = 0; attempt < 20 && unfinished.empty(); ++attempt) {
+    std::atomic<bool> saving{true};
+    std::thread watcher([&] {
+      while (saving) {
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd", error)) {
+          const std::string target = fs::read_symlink(fd.path(), error).string();
+          struct stat st {};
+          if (error || !target.starts_with(folder) || target == file.string() || ::stat(fd.path().c_str(), &st) != 0 ||
+              !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) >= content.size()) {
+            continue;
+          }
+          unfinished.insert(st.st_mode & 07777);
+        }
+      }
+    });
+    const auto answer = save(file, content);
+    saving = false;
+    watcher.join();
+    ASSERT_EQ(answer, std::nullopt);
+  }
+  ::umask(old_mask);
+  ASSERT_FALSE(unfinished.empty()) << "no save was seen while it wrote";
+  EXPECT_EQ(unfinished, std::set<mode_t>{0600});
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0664u) << "the guide keeps its mode";
+  EXPECT_EQ(static_cast<std::size_t>(st.st_size), content.size());
+  EXPECT_EQ(entries(docs()), std::vector<std::string>{"guide.md"});
 }
 
 TEST_F(GuideFolder, SaveThroughASymbolicLinkReplacesItsTarget) {

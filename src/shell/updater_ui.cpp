@@ -66,16 +66,21 @@ void DesktopUpdaterUi::restart(const std::string& executable) {
   tell("Ready to Restart", "The update is installed, but the application could not restart itself. Please start it again.");
 }
 
-void start_update_check(Desktop& desktop) {
+void start_update_check(Desktop& desktop, updater::UpdaterSettings settings) {
   // The check may outlast the window and run(): the thread shares the desktop
-  // adapter, and the UI object, whose tasks may reach the main loop after the
-  // check ended, lives as long as the process.
+  // adapter. Tasks of the UI object may still wait in the main loop when the
+  // check ends, so the last reference is dropped there, after them.
   struct Held {
+    explicit Held(std::shared_ptr<Desktop> shared) : desktop(std::move(shared)), ui(*desktop) {}
     std::shared_ptr<Desktop> desktop;
     DesktopUpdaterUi ui;
   };
-  static Held* held = new Held{desktop.shared_from_this(), DesktopUpdaterUi(desktop)};
-  std::thread([] { updater::check_for_update(updater::UpdaterSettings::from_build(), held->ui); }).detach();
+  auto held = std::make_shared<Held>(desktop.shared_from_this());
+  std::thread([held = std::move(held), settings = std::move(settings)]() mutable {
+    updater::check_for_update(settings, held->ui);
+    Desktop& main_loop = *held->desktop;
+    main_loop.post_to_main([held = std::move(held)] {});
+  }).detach();
 }
 
 }  // namespace quorvel::shell

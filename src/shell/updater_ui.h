@@ -30,9 +30,10 @@ class DesktopUpdaterUi final : public updater::UpdaterUi {
   int posted_per_mille_ = -2;  // the last fraction handed to the main loop
 };
 
-// Starts the once-per-run update check on a background thread with the
-// settings this program was built with. Returns at once. `desktop` must be
-// owned by a shared_ptr: the thread keeps it alive.
-void start_update_check(Desktop& desktop);
+// Starts the once-per-run update check on a background thread with
+// `settings` (the program passes UpdaterSettings::from_build()). Returns at
+// once. `desktop` must be owned by a shared_ptr: the check keeps it alive
+// until it has ended, however long the window and its owner last.
+void start_update_check(Desktop& desktop, updater::UpdaterSettings settings);
 
 }  // namespace quorvel::shell
