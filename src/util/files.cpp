@@ -1,6 +1,5 @@
 // POSIX implementation of whole-file reading, atomic replacement, in-place
-// saving and the sweep of temporary files left by a crash. Inside, the steps
-// pass errno values as std::error_code; the public calls answer Results.
+// saving and the sweep of temporary files left by a crash.
 
 #include "util/files.h"
 
@@ -19,13 +18,18 @@
 namespace quorvel::util {
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
-std::error_code error_of(int code) { return {code, std::generic_category()}; }
+using errors::AppError;
+using errors::Done;
+using errors::Result;
+
+AppError error_of(int code) { return AppError::io_error({code, std::generic_category()}); }
+AppError last_error() { return error_of(errno); }
 
 // Owns a descriptor.
 class Fd {
  public:
   explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   ~Fd() { reset(); }
@@ -42,13 +46,10 @@ class Fd {
 
 // Follows a chain of symbolic links to the path that a write should replace.
 // A dangling link resolves to the missing file it names.
-std::error_code resolve_links(std::string path, std::string& resolved) {
+Result<std::string> resolve_links(std::string path) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      resolved = std::move(path);
-      return {};
-    }
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     std::string target(PATH_MAX, '\0');
     const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
     if (n < 0) return last_error();
@@ -62,7 +63,7 @@ std::error_code resolve_links(std::string path, std::string& resolved) {
   return error_of(ELOOP);
 }
 
-std::error_code write_all_at(int fd, std::string_view content, off_t offset) {
+Result<Done> write_all_at(int fd, std::string_view content, off_t offset) {
   while (!content.empty()) {
     const ssize_t n = ::pwrite(fd, content.data(), content.size(), offset);
     if (n < 0) {
@@ -72,14 +73,14 @@ std::error_code write_all_at(int fd, std::string_view content, off_t offset) {
     content.remove_prefix(static_cast<std::size_t>(n));
     offset += n;
   }
-  return {};
+  return Done{};
 }
 
 // Reads the open regular file `fd` (metadata `st`) from its start: sized from
 // the file, grown if it grows, never past `max_size`.
-std::error_code read_open_file(int fd, const struct stat& st, std::string& out, std::size_t max_size) {
+Result<std::string> read_open_file(int fd, const struct stat& st, std::size_t max_size) {
   std::size_t size = 0;
-  out.assign(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{1} << 12, '\0');
+  std::string out(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{1} << 12, '\0');
   for (;;) {
     if (size == out.size()) {
       if (size > max_size) return error_of(EFBIG);
@@ -95,7 +96,7 @@ std::error_code read_open_file(int fd, const struct stat& st, std::string& out, 
   }
   if (size > max_size) return error_of(EFBIG);
   out.resize(size);
-  return {};
+  return out;
 }
 
 // The process umask, read without changing it (umask(2) would race with
@@ -132,10 +133,12 @@ struct Target {
   struct stat st {};
 };
 
-std::error_code open_target(const std::string& path, Target& target) {
-  if (path.find('\0') != std::string::npos) return std::make_error_code(std::errc::invalid_argument);
-  std::string resolved;
-  if (auto error = resolve_links(path, resolved)) return error;
+Result<Target> open_target(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return error_of(EINVAL);
+  const auto links = resolve_links(path);
+  if (!links.ok()) return links.error();
+  const std::string& resolved = links.value();
+  Target target;
   const auto slash = resolved.rfind('/');
   target.folder = slash == std::string::npos ? std::string(".") : resolved.substr(0, slash + 1);
   target.name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
@@ -148,13 +151,13 @@ std::error_code open_target(const std::string& path, Target& target) {
   } else if (errno != ENOENT) {
     return last_error();
   }
-  return {};
+  return target;
 }
 
 // Writes `content` to a fresh temporary file in the target's folder and
 // renames it over the target. With `strict_owner` a target whose owner cannot
 // be given to the new file fails with EPERM before anything changed.
-std::error_code replace(Target& target, std::string_view content, bool strict_owner) {
+Result<Done> replace(const Target& target, std::string_view content, bool strict_owner) {
   const int dir = target.dir.get();
   std::string named;  // set once the file has a name in the folder
   Fd file(::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
@@ -169,12 +172,12 @@ std::error_code replace(Target& target, std::string_view content, bool strict_ow
   }
   // Held until the rename: the sweep never removes a file that is in use.
   ::flock(file.get(), LOCK_EX | LOCK_NB);
-  auto fail = [&](std::error_code error) {
+  auto fail = [&](AppError error) {
     if (!named.empty()) ::unlinkat(dir, named.c_str(), 0);
     return error;
   };
 
-  if (auto error = write_all_at(file.get(), content, 0)) return fail(error);
+  if (auto written = write_all_at(file.get(), content, 0); !written.ok()) return fail(written.error());
   if (target.exists && (target.st.st_uid != ::geteuid() || target.st.st_gid != ::getegid()) &&
       ::fchown(file.get(), target.st.st_uid, target.st.st_gid) != 0 && strict_owner) {
     return fail(last_error());
@@ -199,31 +202,33 @@ std::error_code replace(Target& target, std::string_view content, bool strict_ow
   if (::renameat(dir, named.c_str(), dir, target.name.c_str()) != 0) return fail(last_error());
   // Make the rename itself durable.
   ::fsync(dir);
-  return {};
+  return Done{};
 }
 
 // Rewrites the target's own inode; see `save_file`.
-std::error_code rewrite_in_place(Target& target, std::string_view content) {
+Result<Done> rewrite_in_place(const Target& target, std::string_view content) {
   Fd file(::openat(target.dir.get(), target.name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.valid()) return last_error();
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) return last_error();
   if (!S_ISREG(st.st_mode)) return error_of(EINVAL);
-  std::string old;
-  if (auto error = read_open_file(file.get(), st, old, SIZE_MAX)) return error;
+  const auto kept = read_open_file(file.get(), st, SIZE_MAX);
+  if (!kept.ok()) return kept.error();
+  const std::string& old = kept.value();
 
   if (content.size() > old.size()) {
     const int reserved = ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(content.size()));
     if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS) return last_error();
   }
-  std::error_code error = write_all_at(file.get(), content, 0);
-  if (!error && ::ftruncate(file.get(), static_cast<off_t>(content.size())) != 0) error = last_error();
-  if (!error && ::fsync(file.get()) != 0) error = last_error();
-  if (error) {
-    write_all_at(file.get(), old, 0);
+  Result<Done> written = write_all_at(file.get(), content, 0);
+  if (written.ok() && ::ftruncate(file.get(), static_cast<off_t>(content.size())) != 0) written = last_error();
+  if (written.ok() && ::fsync(file.get()) != 0) written = last_error();
+  if (!written.ok()) {
+    // Best effort: the old text back; the answer is the first failure.
+    (void)write_all_at(file.get(), old, 0);
     if (::ftruncate(file.get(), static_cast<off_t>(old.size())) == 0) ::fsync(file.get());
   }
-  return error;
+  return written;
 }
 
 // True when the folder may be written: permitted, and not marked read-only
@@ -272,14 +277,10 @@ void sweep_folder(int dir, int depth) {
   ::closedir(listing);
 }
 
-// The convention's answer for the POSIX results above.
-errors::Result<errors::Done> done_or(std::error_code error) {
-  if (error) return errors::AppError::io_error(error);
-  return errors::Done{};
-}
+}  // namespace
 
-std::error_code read_regular_file(const std::string& path, std::string& out, std::size_t max_size) {
-  if (path.find('\0') != std::string::npos) return std::make_error_code(std::errc::invalid_argument);
+Result<std::string> read_file(const std::string& path, std::size_t max_size) {
+  if (path.find('\0') != std::string::npos) return error_of(EINVAL);
   // Decide on the metadata first: opening a FIFO for reading would block.
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return last_error();
@@ -292,34 +293,30 @@ std::error_code read_regular_file(const std::string& path, std::string& out, std
   if (!file.valid()) return last_error();
   if (::fstat(file.get(), &st) != 0) return last_error();
   if (!S_ISREG(st.st_mode)) return error_of(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-  return read_open_file(file.get(), st, out, max_size);
+  return read_open_file(file.get(), st, max_size);
 }
 
-}  // namespace
-
-errors::Result<std::string> read_file(const std::string& path, std::size_t max_size) {
-  std::string text;
-  if (auto error = read_regular_file(path, text, max_size)) return errors::AppError::io_error(error);
-  return text;
+Result<Done> write_file_atomic(const std::string& path, std::string_view content) {
+  const auto target = open_target(path);
+  if (!target.ok()) return target.error();
+  return replace(target.value(), content, false);
 }
 
-errors::Result<errors::Done> write_file_atomic(const std::string& path, std::string_view content) {
-  Target target;
-  if (auto error = open_target(path, target)) return errors::AppError::io_error(error);
-  return done_or(replace(target, content, false));
-}
-
-errors::Result<errors::Done> save_file(const std::string& path, std::string_view content) {
-  Target target;
-  if (auto error = open_target(path, target)) return errors::AppError::io_error(error);
-  if (!target.exists) return done_or(replace(target, content, false));
+Result<Done> save_file(const std::string& path, std::string_view content) {
+  const auto opened = open_target(path);
+  if (!opened.ok()) return opened.error();
+  const Target& target = opened.value();
+  if (!target.exists) return replace(target, content, false);
   if ((target.st.st_mode & 0222) == 0 ||
       ::faccessat(target.dir.get(), target.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
-    return errors::AppError::io_error(error_of(EACCES));
+    return error_of(EACCES);
   }
-  if (target.st.st_nlink > 1 || !folder_writable(target.dir.get())) return done_or(rewrite_in_place(target, content));
-  const std::error_code error = replace(target, content, true);
-  return done_or(error == std::errc::operation_not_permitted ? rewrite_in_place(target, content) : error);
+  if (target.st.st_nlink > 1 || !folder_writable(target.dir.get())) return rewrite_in_place(target, content);
+  auto replaced = replace(target, content, true);
+  if (!replaced.ok() && replaced.error().io == std::errc::operation_not_permitted) {
+    return rewrite_in_place(target, content);
+  }
+  return replaced;
 }
 
 void sweep_temporary_files(const std::string& folder) {
