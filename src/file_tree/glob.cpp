@@ -63,14 +63,14 @@ class GlobCompiler {
 
   GlobCompiler(std::string_view pattern, Glob& glob) : p_(decode(pattern)), glob_(glob) {}
 
-  bool run(std::string& error) {
+  errors::Result<errors::Done> run() {
     Seq top;
-    if (!parse(top, error)) return false;
+    if (auto parsed = parse(top); !parsed) return parsed;
     glob_.states_.push_back({Glob::Op::Match});
     glob_.start_ = compile(top, 0);
     find_required_literal(top);
     glob_.build_bit_automaton();
-    return true;
+    return errors::Done{};
   }
 
  private:
@@ -79,12 +79,16 @@ class GlobCompiler {
   // "" or any run ending in "/": the leading "**/" and the middle of "/**/".
   static Node any_components() { return {Node::Kind::Alt, 0, 0, {Seq{}, Seq{star(), lit('/')}}}; }
 
+  static errors::AppError syntax_error(std::string what) {
+    return errors::AppError::refused(errors::AppError::Kind::InvalidInput, std::move(what));
+  }
+
   static void push(Seq& seq, Node node) {
     if (node.kind == Node::Kind::Star && !seq.empty() && seq.back().kind == Node::Kind::Star) return;
     seq.push_back(std::move(node));
   }
 
-  bool parse(Seq& top, std::string& error) {
+  errors::Result<errors::Done> parse(Seq& top) {
     Seq* current = &top;
     Node group{Node::Kind::Alt, 0, 0, {}};
     bool in_group = false;
@@ -110,16 +114,13 @@ class GlobCompiler {
         }
         case '?': current->push_back({Node::Kind::Any, 0, 0, {}}); break;
         case '[': {
-          std::uint32_t index = 0;
-          if (!parse_class(i, index, error)) return false;
-          current->push_back({Node::Kind::Class, 0, index, {}});
+          const auto index = parse_class(i);
+          if (!index) return index.error();
+          current->push_back({Node::Kind::Class, 0, *index, {}});
           break;
         }
         case '{':
-          if (in_group) {
-            error = "nested alternate groups are not allowed";
-            return false;
-          }
+          if (in_group) return syntax_error("nested alternate groups are not allowed");
           in_group = true;
           group.alternatives.assign(1, Seq{});
           current = &group.alternatives.back();
@@ -143,23 +144,19 @@ class GlobCompiler {
           }
           break;
         case '\\':
-          if (i + 1 == n) {
-            error = "dangling '\\'";
-            return false;
-          }
+          if (i + 1 == n) return syntax_error("dangling '\\'");
           current->push_back(lit(p_[++i]));
           break;
         default: current->push_back(lit(c));
       }
     }
-    if (in_group) {
-      error = "unclosed alternate group; missing '}' (maybe escape '{' with '[{]'?)";
-      return false;
-    }
-    return true;
+    if (in_group) return syntax_error("unclosed alternate group; missing '}' (maybe escape '{' with '[{]'?)");
+    return errors::Done{};
   }
 
-  bool parse_class(std::size_t& i, std::uint32_t& index, std::string& error) {
+  // The class that starts at `i` ("["), added to the glob: its index. `i`
+  // moves to its "]".
+  errors::Result<std::uint32_t> parse_class(std::size_t& i) {
     const std::size_t n = p_.size();
     Glob::CharClass cls;
     std::size_t j = i + 1;
@@ -169,17 +166,11 @@ class GlobCompiler {
     }
     bool first = true;
     for (;; first = false) {
-      if (j >= n) {
-        error = "unclosed character class; missing ']'";
-        return false;
-      }
+      if (j >= n) return syntax_error("unclosed character class; missing ']'");
       const char32_t c = p_[j];
       if (c == ']' && !first) break;
       if (j + 2 < n && p_[j + 1] == '-' && p_[j + 2] != ']') {
-        if (p_[j + 2] < c) {
-          error = "invalid range in character class";
-          return false;
-        }
+        if (p_[j + 2] < c) return syntax_error("invalid range in character class");
         cls.ranges.push_back({c, p_[j + 2]});
         j += 3;
       } else {
@@ -188,9 +179,9 @@ class GlobCompiler {
       }
     }
     i = j;
-    index = static_cast<std::uint32_t>(glob_.classes_.size());
+    const auto index = static_cast<std::uint32_t>(glob_.classes_.size());
     glob_.classes_.push_back(std::move(cls));
-    return true;
+    return index;
   }
 
   std::uint32_t add_state(Glob::State state) {
@@ -262,8 +253,7 @@ class GlobCompiler {
 errors::Result<Glob> Glob::compile(std::string_view pattern) {
   Glob glob;
   GlobCompiler compiler(pattern, glob);
-  std::string error;
-  if (!compiler.run(error)) return errors::AppError::refused(errors::AppError::Kind::InvalidInput, std::move(error));
+  if (auto compiled = compiler.run(); !compiled) return compiled.error();
   return glob;
 }
 
