@@ -1,15 +1,17 @@
 // The check's steps: arguments, the project and its guides, link resolution
 // (each linked file parsed once per version), suggestions, the three output
-// formats and the byte-exact --fix rewrite of link targets. Reading the guides
-// and parsing the linked files run on every core; the rest, and so the
+// formats and the byte-exact --fix rewrite of link targets. The linked files
+// are parsed on other threads while the guides are read; the rest, and so the
 // report's order, is sequential.
 
 #include "check/check.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
@@ -89,62 +91,24 @@ struct ReadGuide {
 
 using FileKey = std::pair<std::string, std::string>;  // path in the project, identifier version
 
-// Runs `work(index, slot)` once for every index below `count`, on up to
-// `threads` threads; the calling one is slot 0.
-template <typename Work>
-void run_in_parallel(std::size_t count, std::size_t threads, Work work) {
-  std::atomic<std::size_t> next{0};
-  auto take = [&](std::size_t slot) {
-    for (std::size_t index; (index = next.fetch_add(1)) < count;) work(index, slot);
-  };
-  std::vector<std::jthread> pool;
-  for (std::size_t slot = 1; slot < std::min(threads, count); ++slot) pool.emplace_back(take, slot);
-  take(0);
-}
-
-std::size_t thread_count() {
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-}
-
-// Reads every guide with the editor's reader, `main` on this thread and a
-// reader of their own on the others (a JavaScriptCore context is used only
-// on the thread that made it).
-void read_guides(std::vector<ReadGuide>& guides, GuideReader& main) {
-  run_in_parallel(guides.size(), thread_count(), [&](std::size_t index, std::size_t slot) {
-    thread_local std::unique_ptr<GuideReader> own;
-    thread_local std::string own_failure;
-    GuideReader* reader = &main;
-    if (slot != 0) {
-      if (!own && own_failure.empty()) {
-        auto created = GuideReader::create();
-        if (created) {
-          own = std::move(*created);
-        } else {
-          own_failure = created.error().reason();
-        }
-      }
-      reader = own.get();
-    }
-    ReadGuide& guide = guides[index];
-    auto file = util::read_file(guide.path);
-    if (!file) {
-      guide.failure = file.error().reason();
-      return;
-    }
-    guide.text = std::move(*file);
-    if (!util::is_valid_utf8(guide.text)) {
-      guide.failure = "not UTF-8";
-    } else if (!reader) {
-      guide.failure = own_failure;
-    } else {
-      GuideLinks read = reader->read(guide.text);
-      if (read) {
-        guide.links = std::move(*read);
-      } else {
-        guide.failure = read.error().reason();
-      }
-    }
-  });
+// Reads one guide with the editor's reader.
+void read_guide(ReadGuide& guide, GuideReader& reader) {
+  auto file = util::read_file(guide.path);
+  if (!file) {
+    guide.failure = file.error().reason();
+    return;
+  }
+  guide.text = std::move(*file);
+  if (!util::is_valid_utf8(guide.text)) {
+    guide.failure = "not UTF-8";
+    return;
+  }
+  GuideLinks read = reader.read(guide.text);
+  if (read) {
+    guide.links = std::move(*read);
+  } else {
+    guide.failure = read.error().reason();
+  }
 }
 
 std::string target_of(std::string_view version, std::string_view path, std::string_view id) {
@@ -178,23 +142,57 @@ class Checker {
   Checker(const project::Project& project, std::vector<std::string> exclude, GuideReader& reader)
       : project_(project), exclude_(std::move(exclude)), reader_(reader) {}
 
-  // Parses every file the guides link to, each once per identifier version.
-  void parse_linked_files(const std::vector<ReadGuide>& read) {
-    std::vector<FileKey> keys;
-    for (const ReadGuide& guide : read) {
-      for (const GuideLink& link : guide.links) {
-        if (code_file::has_symbols(link.path) && files_.emplace(FileKey{link.path, link.version}, nullptr).second) {
-          keys.emplace_back(link.path, link.version);
-        }
+  // Reads the guides in order on this thread while other threads parse the
+  // files their links point at, each once per identifier version, as soon as
+  // a guide names it; this thread joins the parsing once every guide is read.
+  // One reader only: a second JavaScriptCore context compiles the reader
+  // anew and, measured, reads no faster.
+  void read_and_parse(std::vector<ReadGuide>& read) {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<FileKey> queue;
+    bool all_read = false;
+    auto parse = [&] {
+      std::unique_lock lock(mutex);
+      for (;;) {
+        ready.wait(lock, [&] { return all_read || !queue.empty(); });
+        if (queue.empty()) return;
+        const FileKey key = std::move(queue.front());
+        queue.pop_front();
+        lock.unlock();
+        auto built = code_file::CodeFile::with_parser_version(util::join_path(project_.path, key.first), key.second);
+        auto file = built ? std::make_shared<code_file::CodeFile>(std::move(*built)) : nullptr;
+        lock.lock();
+        files_[key] = std::move(file);
       }
+    };
+    auto finish_reading = [&] {
+      {
+        std::lock_guard lock(mutex);
+        all_read = true;
+      }
+      ready.notify_all();
+    };
+    const std::size_t parsers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8) - 1;
+    std::vector<std::jthread> pool;
+    for (std::size_t i = 0; i < parsers; ++i) pool.emplace_back(parse);
+    try {
+      for (ReadGuide& guide : read) {
+        read_guide(guide, reader_);
+        std::lock_guard lock(mutex);
+        for (const GuideLink& link : guide.links) {
+          if (code_file::has_symbols(link.path) && files_.emplace(FileKey{link.path, link.version}, nullptr).second) {
+            queue.emplace_back(link.path, link.version);
+          }
+        }
+        ready.notify_all();
+      }
+    } catch (...) {
+      finish_reading();
+      throw;
     }
-    std::vector<std::shared_ptr<code_file::CodeFile>> parsed(keys.size());
-    run_in_parallel(keys.size(), thread_count(), [&](std::size_t index, std::size_t) {
-      auto built = code_file::CodeFile::with_parser_version(util::join_path(project_.path, keys[index].first),
-                                                            keys[index].second);
-      if (built) parsed[index] = std::make_shared<code_file::CodeFile>(std::move(*built));
-    });
-    for (std::size_t i = 0; i < keys.size(); ++i) files_[keys[i]] = std::move(parsed[i]);
+    finish_reading();
+    parse();
   }
 
   void check_guide(const ReadGuide& guide, bool fix) {
@@ -448,9 +446,8 @@ int run_check(std::span<const std::string> args, std::ostream& out, std::ostream
                                                      : util::join_path(config.value().directory, guides[i].name);
     read[i].path = guides[i].path;
   }
-  read_guides(read, reader);
   Checker checker(project, config.value().exclude, reader);
-  checker.parse_linked_files(read);
+  checker.read_and_parse(read);
   for (const ReadGuide& guide : read) checker.check_guide(guide, options.fix);
   report(checker, options.format, out);
   const bool failed =
