@@ -8,6 +8,7 @@
 #include "code_file/code_file.h"
 #include "util/files.h"
 
+// NOLINTNEXTLINE(bugprone-exception-escape): running out of memory may end a measuring tool
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: quorvel_bare_parse FILE\n");

@@ -4,11 +4,12 @@
 // in interleaved pairs in one process. Prints the ratio of the medians.
 // Usage: quorvel_check_bench [rounds]
 
-#include <time.h>
 #include <tree_sitter/api.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,7 +43,7 @@ std::vector<std::string> pick_sources(const fs::path& root, const fs::path& proj
     const auto ext = entry.path().extension();
     if (ext != ".js" && ext != ".ts") continue;
     const auto size = entry.file_size();
-    if (size >= 2048 && size <= 200 * 1024) found.push_back(entry.path());
+    if (size >= 2048 && size <= std::uintmax_t{200} * 1024) found.push_back(entry.path());
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> picked;

@@ -10,11 +10,11 @@
 // ui/node_modules, and writes a generated Rust file.
 
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -192,7 +192,7 @@ const Measured kMeasured[] = {
 void run_benchmark(benchmark::State& state, const Subject* subject, Operation run) {
   GuidesApp app;
   app.open_project("/");
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): Google Benchmark's loop idiom
     if (!run(*subject, app)) state.SkipWithError("wrong answer");
   }
 }

@@ -5,12 +5,12 @@
 // installs the corpus; never part of the test command.
 // Usage: quorvel_identifier_eval [samples-per-file] [file...]
 
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -45,7 +45,7 @@ std::string apply_edits(const std::string& source, std::vector<Edit> edits) {
     out += edit.text;
     done = edit.at + edit.removed;
   }
-  out.append(source, done, std::string::npos);
+  out.append(source, done);
   return out;
 }
 
@@ -118,7 +118,7 @@ std::vector<Node> flatten(const std::string& path, const std::string& text) {
     const int index = static_cast<int>(nodes.size());
     nodes.push_back({ts_node_type(node), ts_node_start_byte(node), ts_node_end_byte(node),
                      ts_node_start_point(node).row, parent, ts_node_child_count(node) == 0});
-    for (std::uint32_t i = ts_node_child_count(node); i-- > 0;) stack.push_back({ts_node_child(node, i), index});
+    for (std::uint32_t i = ts_node_child_count(node); i-- > 0;) stack.emplace_back(ts_node_child(node, i), index);
   }
   ts_tree_delete(tree);
   ts_parser_delete(parser);
@@ -300,6 +300,7 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
       std::map<std::uint32_t, std::vector<std::size_t>> by_row;
       for (std::size_t s = 0; s < n; ++s) by_row[nodes[symbol_nodes[s]].start_row].push_back(s);
       std::vector<std::uint32_t> rows;
+      rows.reserve(by_row.size());
       for (const auto& [row, _] : by_row) rows.push_back(row);
       std::vector<int> leaves;
       for (int i = 0; i < static_cast<int>(nodes.size()); ++i) {
@@ -314,8 +315,7 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
           if (one_of(left.kind, {"\"", "'", "`"})) continue;
           const std::string gap = text.substr(left.end, right.start - left.end);
           const bool blank = !gap.empty() && gap.find_first_not_of(" \t") == std::string::npos;
-          if (blank) trial.edits.push_back({left.end, 0, " "});
-          else if (gap.empty() && left.kind == ",") trial.edits.push_back({left.end, 0, " "});
+          if (blank || (gap.empty() && left.kind == ",")) trial.edits.push_back({left.end, 0, " "});
         }
         if (trial.edits.empty()) continue;
         trial.measured = by_row[row];
@@ -335,6 +335,7 @@ double cpu_ms() {
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): running out of memory may end a measuring tool
 int main(int argc, char** argv) {
   std::size_t samples = 25;
   std::vector<std::string> files;

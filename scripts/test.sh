@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs every test: the back-end suites, the
-# same suites under AddressSanitizer and UndefinedBehaviorSanitizer, a short
-# bounded run of each fuzz target, the UI's unit tests, the end-to-end
-# suite that drives the real window (scripts/e2e.sh), and the Debian package:
-# made by scripts/package.sh, checked, installed, started and removed.
+# Sets everything up, builds, checks formatting and lint (scripts/lint.sh),
+# and runs every test: the back-end suites, the same suites under
+# AddressSanitizer and UndefinedBehaviorSanitizer, a short bounded run of each
+# fuzz target, the UI's unit tests, the end-to-end suite that drives the real
+# window (scripts/e2e.sh), and the Debian package: made by scripts/package.sh,
+# checked, installed, started and removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 scripts/setup.sh
 scripts/build.sh
+
+echo "== formatting and lint"
+scripts/lint.sh
 
 echo "== back-end tests"
 ctest --test-dir build --output-on-failure -j "$jobs"

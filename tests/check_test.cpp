@@ -49,7 +49,7 @@ class CheckTest : public ::testing::Test {
     }
     throw std::runtime_error("no symbol " + name);
   }
-  std::string link(const std::string& name, const std::string& file, const std::string& id) {
+  static std::string link(const std::string& name, const std::string& file, const std::string& id) {
     return "[" + name + "](quorvels||0.2||" + file + "||" + id + ")";
   }
   std::string root() const { return dir_.path().string(); }

@@ -241,6 +241,7 @@ TEST_F(CodeFileTest, CssSymbolsAreSelectorPropertyAndKeyframesNames) {
                                         "@keyframes fade { from { opacity: 0 } }\n"
                                         "@media (max-width: 10px) { p { margin: 0 } }\n"));
   std::vector<std::string> got;
+  got.reserve(symbols.size());
   for (const auto& s : symbols) got.push_back(s.kind + " " + s.name);
   const std::vector<std::string> expected = {
       "class_name card",     "tag_name a",        "class_name hover", "id_name app",        "property_name color",

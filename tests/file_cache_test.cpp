@@ -88,6 +88,7 @@ TEST(FileCacheTest, AnEditIsSeenEvenWithTheSameSizeAndTimeStamp) {
 TEST(FileCacheTest, BoundsEvictTheLeastRecentlyUsed) {
   testing::TempDir dir;
   std::vector<std::string> paths;
+  paths.reserve(3);
   for (int i = 0; i < 3; ++i) {
     paths.push_back(dir.write("f" + std::to_string(i) + ".js", "let a" + std::to_string(i) + " = 1;").string());
   }
@@ -115,6 +116,7 @@ TEST(FileCacheTest, ConcurrentQueriesWithEditsStayCorrect) {
   const std::string shared = dir.write("shared.js", "function one() {}").string();
   FileCache cache(2, std::size_t{64} << 20);
   std::vector<std::thread> threads;
+  threads.reserve(4);
   std::atomic<int> wrong{0};
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {

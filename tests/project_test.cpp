@@ -13,7 +13,6 @@
 namespace quorvel {
 namespace {
 
-using errors::AppError;
 using Kind = errors::AppError::Kind;
 
 TEST(ConfigFileDecoding, AcceptsOnlyStrictRecords) {
@@ -112,6 +111,7 @@ TEST(ProjectConfig, GuidesDirectoryIsJoinedWithoutNormalising) {
 
 std::vector<std::string> names_of(const std::vector<message::Document>& documents) {
   std::vector<std::string> names;
+  names.reserve(documents.size());
   for (const auto& d : documents) names.push_back(d.name);
   std::sort(names.begin(), names.end());
   return names;

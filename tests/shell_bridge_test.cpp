@@ -183,6 +183,7 @@ TEST(BridgeProgramServices, AnswerFromTheMainLoopWithTheirArgumentsAndCannotRepl
       }
     }
     std::vector<Json> parsed;
+    parsed.reserve(replies.size());
     for (const auto& reply : replies) parsed.push_back(reply ? Json::parse(*reply) : Json("no reply"));
     return parsed;
   };

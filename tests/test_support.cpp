@@ -22,14 +22,14 @@ TempDir::~TempDir() {
 }
 
 std::filesystem::path TempDir::write(const std::string& relative, const std::string& content) const {
-  const auto file = path_ / relative;
+  auto file = path_ / relative;
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << content;
   return file;
 }
 
 std::filesystem::path TempDir::mkdir(const std::string& relative) const {
-  const auto folder = path_ / relative;
+  auto folder = path_ / relative;
   std::filesystem::create_directories(folder);
   return folder;
 }

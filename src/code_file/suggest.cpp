@@ -34,9 +34,9 @@ std::vector<std::string_view> id_parts(std::string_view id) {
 // The share of parts two identifiers have in common, in order: 1 for equal.
 double place_similarity(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
   std::vector<std::size_t> row(b.size() + 1, 0), next(b.size() + 1, 0);
-  for (std::size_t i = 0; i < a.size(); ++i) {
+  for (const std::string_view part : a) {
     for (std::size_t j = 0; j < b.size(); ++j) {
-      next[j + 1] = a[i] == b[j] ? row[j] + 1 : std::max(row[j + 1], next[j]);
+      next[j + 1] = part == b[j] ? row[j] + 1 : std::max(row[j + 1], next[j]);
     }
     std::swap(row, next);
   }

@@ -56,7 +56,7 @@ class Router {
 
   // Routes one call without running it. `args` is the argument value, or null
   // when the call carried none.
-  Call route(std::string_view command, const nlohmann::json* args) const;
+  Call route(std::string_view name, const nlohmann::json* args) const;
 
   // Routes and completes a call on this thread.
   Answer call(std::string_view command, const nlohmann::json* args) const;

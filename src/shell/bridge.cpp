@@ -64,7 +64,7 @@ struct ServiceCall {
   // Replies with `value` unless the arguments were wrong.
   void answer(const Json& value) const { reply(args.error() ? error_reply(*args.error()) : envelope(true, dump(value))); }
   Desktop::Done on_done() const {
-    return [reply = reply](Json value) { reply(envelope(true, dump(value))); };
+    return [reply = reply](const Json& value) { reply(envelope(true, dump(value))); };
   }
 };
 

@@ -3,6 +3,7 @@
 // answer per line, {"ok": VALUE} or {"err": VALUE}, in request order. The
 // open project carries from line to line, as in one run of the application.
 
+#include <exception>
 #include <iostream>
 #include <limits>
 #include <new>
@@ -76,6 +77,8 @@ int main() {
         answer(line, router);
       } catch (const std::bad_alloc&) {
         reply_error("the request is too large to handle in memory");
+      } catch (const std::exception& error) {
+        reply_error(quorvel::util::shorten_for_message(std::string("the request failed: ") + error.what(), 300));
       }
       // A huge line's buffer is not kept for the next one.
       if (line.capacity() > (std::size_t{1} << 20)) std::string().swap(line);

@@ -146,7 +146,7 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
   MessageOptions options{"Unsaved changes", "This guide has changes that are not saved. Discard them?",
                          MessageKind::Warning, "Discard", "Cancel"};
   webkit_script_dialog_ref(dialog);
-  shell->desktop->show_question(options, QuestionButtons::OkCancel, [dialog](nlohmann::json answer) {
+  shell->desktop->show_question(options, QuestionButtons::OkCancel, [dialog](const nlohmann::json& answer) {
     webkit_script_dialog_confirm_set_confirmed(dialog, answer == true);
     webkit_script_dialog_close(dialog);
     webkit_script_dialog_unref(dialog);
@@ -249,7 +249,7 @@ errors::Result<errors::Done> run(const Config& config, const commands::Router& r
 
   set_default_icons(config.icons);
   Shell shell(config, router, assets);
-  shell.origins.push_back(std::string(kAppOrigin));
+  shell.origins.emplace_back(kAppOrigin);
   shell.home_uri = std::string(kAppOrigin) + "/";
   if (!config.dev_server_url.empty()) {
     const auto& url = config.dev_server_url;

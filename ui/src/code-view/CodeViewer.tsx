@@ -67,38 +67,38 @@ export const CodeViewer = memo(function CodeViewer({ activeFilePath, onCodeClick
       disposed = true;
       dispose();
     };
-  }, [content, path, hasPath]);
 
-  function createEditor({ monaco, defineMonokaiTheme, languageForPath }: typeof import('./monaco'), host: HTMLElement) {
-    defineMonokaiTheme();
-    const created = monaco.editor.create(host, {
-      value: content ?? '',
-      language: languageForPath(path),
-      theme: 'monokai',
-      fontSize: 15,
-      readOnly: true,
-      minimap: { enabled: false },
-    });
-    const pick = created.onMouseDown((event) => {
-      const current = latest.current;
-      if (!current.linkMode) return;
-      const position = event.target.position;
-      const line = position ? position.lineNumber - 1 : -1;
-      const column = position ? current.lineIndex.byteColumn(line, position.column) : -1;
-      current.onCodeClick({ line, column });
-      setLinkMode(false);
-    });
-    const relayout = () => created.layout();
-    window.addEventListener('resize', relayout);
-    setEditor(created);
-    latest.current.onCodeViewer?.(created);
-    return () => {
-      window.removeEventListener('resize', relayout);
-      pick.dispose();
-      created.dispose();
-      setEditor(null);
-    };
-  }
+    function createEditor({ monaco, defineMonokaiTheme, languageForPath }: typeof import('./monaco'), host: HTMLElement) {
+      defineMonokaiTheme();
+      const created = monaco.editor.create(host, {
+        value: content ?? '',
+        language: languageForPath(path),
+        theme: 'monokai',
+        fontSize: 15,
+        readOnly: true,
+        minimap: { enabled: false },
+      });
+      const pick = created.onMouseDown((event) => {
+        const current = latest.current;
+        if (!current.linkMode) return;
+        const position = event.target.position;
+        const line = position ? position.lineNumber - 1 : -1;
+        const column = position ? current.lineIndex.byteColumn(line, position.column) : -1;
+        current.onCodeClick({ line, column });
+        setLinkMode(false);
+      });
+      const relayout = () => created.layout();
+      window.addEventListener('resize', relayout);
+      setEditor(created);
+      latest.current.onCodeViewer?.(created);
+      return () => {
+        window.removeEventListener('resize', relayout);
+        pick.dispose();
+        created.dispose();
+        setEditor(null);
+      };
+    }
+  }, [content, path, hasPath]);
 
   // Link mode marks the symbols of the shown file: those on the lines in view
   // and a margin around them, again whenever scrolling leaves that window.

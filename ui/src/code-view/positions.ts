@@ -14,6 +14,7 @@ export interface EditorRange {
   endColumn: number;
 }
 
+// eslint-disable-next-line no-control-regex -- the ASCII range starts at NUL
 const asciiOnly = /^[\x00-\x7f]*$/;
 
 /** UTF-8 length of the code point starting at `text[i]`, and how many code units it takes. */

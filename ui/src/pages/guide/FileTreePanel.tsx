@@ -66,13 +66,14 @@ export function FileTreePanel({ node, isLoading, selectedFile, lastUserClickedSy
     if (node) setExpanded(withExpanded(expanded, [node.path]));
   }
 
-  // A new selection opens the folders above it.
-  useEffect(() => {
-    if (!node || selectedFile === null) return;
-    const chain = ancestorPaths(node, selectedFile);
+  // A new selection opens the folders above it, also while rendering; only a
+  // change of selection opens folders, not a new tree.
+  const [openedFor, setOpenedFor] = useState<string | null>(null);
+  if (selectedFile !== openedFor) {
+    setOpenedFor(selectedFile);
+    const chain = node && selectedFile !== null ? ancestorPaths(node, selectedFile) : null;
     if (chain) setExpanded((current) => withExpanded(current, chain));
-    // Only a change of selection opens folders, not a new tree.
-  }, [selectedFile]);
+  }
 
   const rows = useMemo(() => (node ? treeRows(node, expanded) : []), [node, expanded]);
 
@@ -84,7 +85,8 @@ export function FileTreePanel({ node, isLoading, selectedFile, lastUserClickedSy
     if (current.length === 0) return;
     const index = current.findIndex((row) => row.path === selectedFile);
     listRef.current?.scrollToRow({ index: Math.max(index, 0), align: 'auto', behavior: 'instant' });
-  }, [lastUserClickedSymbol, isLoading]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- scrolls on a pick or when shown, not on every selection
+  }, [lastUserClickedSymbol, isLoading, listRef]);
 
   const onRowClick = useCallback(
     (row: TreeRow) => {

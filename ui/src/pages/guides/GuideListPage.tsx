@@ -39,7 +39,7 @@ export function GuideListPage() {
 
   useEffect(() => {
     if (projectPath === undefined) navigate(routePatterns.home);
-    // Checked only when the page first shows, not while it stays.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- checked only when the page first shows, not while it stays
   }, []);
 
   if (isProjectError(error)) return <ProjectErrorScreen error={error} />;
