@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
           symbol.id.find_first_of(" ()<>[]\\\n") != std::string::npos) {
         continue;
       }
-      guides[i % kGuides] += "See [" + symbol.name + "](quorvels||0.2||" + sources[i % kFiles] + "||" + symbol.id + ").\n\n";
+      guides[i % kGuides] += "See [" + symbol.name + "](quorvels||0.2||" + sources[i % kFiles] + "||" + symbol.id +
+                             ").\n\n";
       ++written;
       break;
     }
@@ -100,8 +101,10 @@ int main(int argc, char** argv) {
   auto bare_parse_all = [&] {
     TSParser* parser = ts_parser_new();
     for (std::size_t i = 0; i < sources.size(); ++i) {
-      ts_parser_set_language(parser, quorvel::code_file::language_grammar(quorvel::code_file::get_language(sources[i])));
-      ts_tree_delete(ts_parser_parse_string(parser, nullptr, bytes[i].data(), static_cast<std::uint32_t>(bytes[i].size())));
+      ts_parser_set_language(parser,
+                             quorvel::code_file::language_grammar(quorvel::code_file::get_language(sources[i])));
+      ts_tree_delete(
+          ts_parser_parse_string(parser, nullptr, bytes[i].data(), static_cast<std::uint32_t>(bytes[i].size())));
     }
     ts_parser_delete(parser);
   };
@@ -120,7 +123,8 @@ int main(int argc, char** argv) {
         checked.push_back(wall_seconds() - start);
         summary = out.str();
         if (status != 0) {
-          std::fprintf(stderr, "check failed (%d): %s%s\n", status, out.str().substr(0, 2000).c_str(), err.str().c_str());
+          std::fprintf(stderr, "check failed (%d): %s%s\n", status, out.str().substr(0, 2000).c_str(),
+                       err.str().c_str());
           return 1;
         }
       }

@@ -52,13 +52,19 @@ std::string generate_rust(std::size_t target) {
   for (int i = 0; out.size() < target; ++i) {
     const std::string n = std::to_string(i);
     out += "/// Item " + n + ".\n#[derive(Debug, Clone)]\npub struct Record" + n +
-           " {\n    pub id: u64,\n    name: String,\n    tags: Vec<&'static str>,\n    index: HashMap<String, usize>,\n}\n\n"
-           "impl Record" + n + " {\n    pub fn new(id: u64) -> Self {\n        Self { id, name: format!(\"record-{}\", id), "
+           " {\n    pub id: u64,\n    name: String,\n    tags: Vec<&'static str>,\n    index: HashMap<String, "
+           "usize>,\n}\n\n"
+           "impl Record" +
+           n +
+           " {\n    pub fn new(id: u64) -> Self {\n        Self { id, name: format!(\"record-{}\", id), "
            "tags: vec![\"a\", \"b\"], index: HashMap::new() }\n    }\n\n"
-           "    pub fn score_" + n + "(&self, factor: f64) -> Option<f64> {\n"
+           "    pub fn score_" +
+           n +
+           "(&self, factor: f64) -> Option<f64> {\n"
            "        let mut total = 0.0;\n        for (key, value) in self.index.iter() {\n"
            "            if key.len() > 3 && *value % 2 == 0 { total += (*value as f64) * factor; } else { continue; }\n"
-           "        }\n        match self.tags.first() { Some(t) if !t.is_empty() => Some(total), _ => None }\n    }\n}\n\n";
+           "        }\n        match self.tags.first() { Some(t) if !t.is_empty() => Some(total), _ => None }\n    "
+           "}\n}\n\n";
   }
   return out;
 }
@@ -91,10 +97,9 @@ void prepare(Subject& subject) {
 template <typename Use>
 void parse_bytes(const Subject& subject, Use use) {
   TSParser* parser = ts_parser_new();
-  ts_parser_set_language(parser,
-                         quorvel::code_file::language_grammar(quorvel::code_file::get_language(subject.path)));
-  TSTree* tree =
-      ts_parser_parse_string(parser, nullptr, subject.bytes.data(), static_cast<std::uint32_t>(subject.bytes.size()));
+  ts_parser_set_language(parser, quorvel::code_file::language_grammar(quorvel::code_file::get_language(subject.path)));
+  TSTree* tree = ts_parser_parse_string(parser, nullptr, subject.bytes.data(),
+                                        static_cast<std::uint32_t>(subject.bytes.size()));
   use(tree);
   ts_tree_delete(tree);
   ts_parser_delete(parser);
@@ -247,8 +252,8 @@ int main(int argc, char** argv) {
   for (Subject& subject : subjects) {
     prepare(subject);
     for (const Measured& measured : kMeasured) {
-      benchmark::RegisterBenchmark((std::string(measured.name) + "/" + subject.label).c_str(), run_benchmark,
-                                   &subject, measured.run)
+      benchmark::RegisterBenchmark((std::string(measured.name) + "/" + subject.label).c_str(), run_benchmark, &subject,
+                                   measured.run)
           ->Unit(benchmark::kMillisecond);
     }
   }

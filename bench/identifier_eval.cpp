@@ -150,7 +150,8 @@ Language language_of(const std::string& path) {
   if (ext == ".rs") return {"rust", "// edited\n\n\n", "fn quorvel_inserted() {}\n", "fn quorvel_inserted() {}\n", ""};
   if (ext == ".css") return {"css", "/* edited */\n\n\n", ".quorvel-inserted { color: red; }\n", "", ""};
   const std::string name = ext == ".tsx" ? "tsx" : ext == ".ts" ? "typescript" : "javascript";
-  return {name, "// edited\n\n\n", "function quorvelInserted() { return 0; }\n", "quorvelInserted() { return 0; }\n", ""};
+  return {name, "// edited\n\n\n", "function quorvelInserted() { return 0; }\n", "quorvelInserted() { return 0; }\n",
+          ""};
 }
 
 // One trial: an edit and the symbols (indexes into the original's symbols)
@@ -196,16 +197,34 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
   auto declaration = [&](int node) {
     for (int at = node; at >= 0 && nodes[at].parent >= 0; at = nodes[at].parent) {
       if (!one_of(nodes[nodes[at].parent].kind, {"program", "statement_block", "class_body", "source_file",
-                                                  "declaration_list", "block", "stylesheet"})) {
+                                                 "declaration_list", "block", "stylesheet"})) {
         continue;
       }
-      if (one_of(nodes[at].kind, {"function_declaration", "generator_function_declaration", "class_declaration",
-                                  "abstract_class_declaration", "method_definition", "interface_declaration",
-                                  "type_alias_declaration", "enum_declaration", "function_signature",
-                                  "method_signature", "lexical_declaration", "variable_declaration",
-                                  "function_item", "impl_item", "struct_item", "enum_item", "trait_item", "mod_item",
-                                  "macro_definition", "const_item", "static_item", "type_item", "rule_set",
-                                  "media_statement", "keyframes_statement"})) {
+      if (one_of(nodes[at].kind, {"function_declaration",
+                                  "generator_function_declaration",
+                                  "class_declaration",
+                                  "abstract_class_declaration",
+                                  "method_definition",
+                                  "interface_declaration",
+                                  "type_alias_declaration",
+                                  "enum_declaration",
+                                  "function_signature",
+                                  "method_signature",
+                                  "lexical_declaration",
+                                  "variable_declaration",
+                                  "function_item",
+                                  "impl_item",
+                                  "struct_item",
+                                  "enum_item",
+                                  "trait_item",
+                                  "mod_item",
+                                  "macro_definition",
+                                  "const_item",
+                                  "static_item",
+                                  "type_item",
+                                  "rule_set",
+                                  "media_statement",
+                                  "keyframes_statement"})) {
         return at;
       }
       if (nodes[at].kind == "expression_statement" || nodes[at].kind == "export_statement") {
@@ -246,10 +265,10 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
     case 2: {
       std::vector<int> statements;
       for (std::size_t s = 0; s < n; ++s) {
-        const int st = enclosing(nodes, symbol_nodes[s],
-                                 {"program", "statement_block", "class_body", "source_file", "declaration_list", "block",
-                                  "stylesheet", "switch_body", "object", "field_declaration_list", "enum_variant_list",
-                                  "interface_body", "object_type"});
+        const int st = enclosing(
+            nodes, symbol_nodes[s],
+            {"program", "statement_block", "class_body", "source_file", "declaration_list", "block", "stylesheet",
+             "switch_body", "object", "field_declaration_list", "enum_variant_list", "interface_body", "object_type"});
         if (st >= 0) statements.push_back(st);
       }
       std::sort(statements.begin(), statements.end());
@@ -269,11 +288,12 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
       }
       for (int st : spread(repeatable, samples)) {
         const std::string& container = nodes[nodes[st].parent].kind;
-        const std::string separator =
-            one_of(container, {"object", "field_declaration_list", "enum_variant_list"}) ? ", "
-            : one_of(container, {"interface_body", "object_type"})                      ? "; "
-                                                                                        : "\n";
-        Trial trial{{{nodes[st].end, 0, separator + text.substr(nodes[st].start, nodes[st].end - nodes[st].start)}}, {}};
+        const std::string separator = one_of(container, {"object", "field_declaration_list", "enum_variant_list"})
+                                          ? ", "
+                                      : one_of(container, {"interface_body", "object_type"}) ? "; "
+                                                                                             : "\n";
+        Trial trial{{{nodes[st].end, 0, separator + text.substr(nodes[st].start, nodes[st].end - nodes[st].start)}},
+                    {}};
         for (std::size_t s = 0; s < n; ++s) {
           if (inside(st, s)) trial.measured.push_back(s);
         }
@@ -348,7 +368,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [samples-per-file] file...\n", argv[0]);
     return 2;
   }
-  const auto scratch = std::filesystem::temp_directory_path() / ("quorvel-identifier-eval-" + std::to_string(::getpid()));
+  const auto scratch = std::filesystem::temp_directory_path() /
+                       ("quorvel-identifier-eval-" + std::to_string(::getpid()));
   std::filesystem::create_directories(scratch);
 
   // Extraction time: building a CodeFile with identifiers, per version, on
@@ -428,15 +449,18 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(scratch);
 
-  auto pct = [](std::size_t part, std::size_t whole) { return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0; };
+  auto pct = [](std::size_t part, std::size_t whole) {
+    return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+  };
   std::printf("\nPrecision: share of symbols whose identifier resolves to themselves\n");
   std::printf("%-11s %5s %8s | %9s %9s | %11s %11s | %13s\n", "language", "files", "symbols", "prec 0.1", "prec 0.2",
               "avg len 0.1", "avg len 0.2", "ordinal 0.2");
   LanguageStats all;
   for (const auto& [name, st] : stats) {
     std::printf("%-11s %5zu %8zu | %8.2f%% %8.2f%% | %11.1f %11.1f | %12.2f%%\n", name.c_str(), st.files, st.symbols,
-                pct(st.precise[0], st.symbols), pct(st.precise[1], st.symbols), st.id_bytes[0] / static_cast<double>(st.symbols),
-                st.id_bytes[1] / static_cast<double>(st.symbols), pct(st.numbered[1], st.symbols));
+                pct(st.precise[0], st.symbols), pct(st.precise[1], st.symbols),
+                st.id_bytes[0] / static_cast<double>(st.symbols), st.id_bytes[1] / static_cast<double>(st.symbols),
+                pct(st.numbered[1], st.symbols));
     all.files += st.files;
     all.symbols += st.symbols;
     for (int v = 0; v < kVersionCount; ++v) {
@@ -446,13 +470,15 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("%-11s %5zu %8zu | %8.2f%% %8.2f%% | %11.1f %11.1f | %12.2f%%\n", "all", all.files, all.symbols,
-              pct(all.precise[0], all.symbols), pct(all.precise[1], all.symbols), all.id_bytes[0] / static_cast<double>(all.symbols),
-              all.id_bytes[1] / static_cast<double>(all.symbols), pct(all.numbered[1], all.symbols));
+              pct(all.precise[0], all.symbols), pct(all.precise[1], all.symbols),
+              all.id_bytes[0] / static_cast<double>(all.symbols), all.id_bytes[1] / static_cast<double>(all.symbols),
+              pct(all.numbered[1], all.symbols));
 
-  std::printf("\nSurvival: share of measured symbols whose identifier from before the edit resolves to the same token "
-              "after it\n(kept: the same, among the symbols that resolved to themselves before the edit)\n");
-  std::printf("%-11s %-16s %8s | %8s %8s | %8s %8s\n", "language", "edit", "measured", "surv 0.1", "surv 0.2", "kept 0.1",
-              "kept 0.2");
+  std::printf(
+      "\nSurvival: share of measured symbols whose identifier from before the edit resolves to the same token "
+      "after it\n(kept: the same, among the symbols that resolved to themselves before the edit)\n");
+  std::printf("%-11s %-16s %8s | %8s %8s | %8s %8s\n", "language", "edit", "measured", "surv 0.1", "surv 0.2",
+              "kept 0.1", "kept 0.2");
   for (const auto& [name, st] : stats) {
     for (int type = 0; type < kEditCount; ++type) {
       const Tally* t = st.edits[type];
@@ -463,8 +489,8 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\nExtraction time (CodeFile with identifiers), %s, %ju bytes, %d interleaved rounds\n",
-              std::filesystem::path(largest).filename().c_str(), static_cast<std::uintmax_t>(std::filesystem::file_size(largest)),
-              kRounds);
+              std::filesystem::path(largest).filename().c_str(),
+              static_cast<std::uintmax_t>(std::filesystem::file_size(largest)), kRounds);
   double median[kVersionCount], fastest[kVersionCount];
   for (int v = 0; v < kVersionCount; ++v) {
     std::sort(times[v].begin(), times[v].end());

@@ -26,7 +26,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using quorvel::shell::Desktop;
 
-double since_ms(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+double since_ms(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 // The longest single piece of work the main thread did for the channel: a
 // handle() call or a task handed to the loop. Unlike the frame gaps, this does
@@ -67,15 +69,15 @@ struct Frames {
   double longest_ms = 0;
 };
 
-
 // A JavaScript file of about `bytes` bytes, many small functions.
 std::string generated_script(std::size_t bytes) {
   std::string text;
   for (int i = 0; text.size() < bytes; ++i) {
     const std::string n = std::to_string(i);
-    text += "function handler" + n + "(event, options) {\n  const value" + n + " = options.items.map((item) => item.id + " +
-            n + ");\n  if (event.type === 'click') { return value" + n + ".filter(Boolean).length; }\n  return {" +
-            " total: value" + n + ".length, name: 'handler" + n + "' };\n}\n";
+    text += "function handler" + n + "(event, options) {\n  const value" + n +
+            " = options.items.map((item) => item.id + " + n + ");\n  if (event.type === 'click') { return value" + n +
+            ".filter(Boolean).length; }\n  return {" + " total: value" + n + ".length, name: 'handler" + n +
+            "' };\n}\n";
   }
   return text;
 }
@@ -134,9 +136,10 @@ int main(int argc, char** argv) {
     if (pending > 0) g_main_loop_run(loop);
     g_source_remove(timer);
     const double total = since_ms(start);
-    std::printf("round %d: all answers after %.0f ms; longest gap between frames %.1f ms; longest main-thread work "
-                "%.1f ms\n",
-                round + 1, total, frames.longest_ms, g_longest_main_work_ms);
+    std::printf(
+        "round %d: all answers after %.0f ms; longest gap between frames %.1f ms; longest main-thread work "
+        "%.1f ms\n",
+        round + 1, total, frames.longest_ms, g_longest_main_work_ms);
     overall = std::max(overall, frames.longest_ms);
     overall_work = std::max(overall_work, g_longest_main_work_ms);
   }

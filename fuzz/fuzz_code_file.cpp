@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const char* const extensions[] = {"js", "jsx", "ts", "tsx", "rs", "css"};
   if (size == 0) return 0;
   const std::string path = "/tmp/quorvel-fuzz-" + std::to_string(::getpid()) + "." + extensions[data[0] % 6];
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data + 1),
-                                                                 static_cast<std::streamsize>(size - 1));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   for (const char* version : {"0.1", "0.2"}) check(path, version);
   return 0;
 }

@@ -174,8 +174,7 @@ TEST_F(CheckTest, AFixThatCannotBeWrittenIsReportedAndTheGuideKept) {
   std::signal(SIGXFSZ, previous);
 
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("docs/g.md: warning: not fixed: cannot write the guide: File too large\n"),
-            std::string::npos)
+  EXPECT_NE(run.out.find("docs/g.md: warning: not fixed: cannot write the guide: File too large\n"), std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("docs/g.md:1:13: error: symbol link \"greet\""), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find(": fixed:"), std::string::npos) << run.out;

@@ -109,8 +109,8 @@ TEST_F(CodeCommandsTest, ArgumentsAreDecodedBeforeTheCommandRuns) {
 
 TEST_F(CodeCommandsTest, EveryFailureAnswersNull) {
   const json greet_position = {{"filePath", "greet.js"}, {"row", 0u}, {"column", 9u}};
-  const json greet_id = {{"filePath", "greet.js"}, {"id", "root:function_declaration:greet:identifier:greet"},
-                         {"version", "0.1"}};
+  const json greet_id = {
+      {"filePath", "greet.js"}, {"id", "root:function_declaration:greet:identifier:greet"}, {"version", "0.1"}};
   dir_.write("greet.js", kGreet);
   const Answer null{true, "null"};
   // No project open.
@@ -225,8 +225,8 @@ TEST_F(CodeCommandsTest, KeptFilesAnswerTheSameTextAsFreshParses) {
     ASSERT_GT(items.size(), 100u);
     EXPECT_EQ(call("symbols_for_file", {{"filePath", file}, {"version", version}}).value, ranges);
     for (std::size_t i = 0; i < items.size(); i += items.size() / 40) {
-      const json at = {{"filePath", file}, {"row", items[i]["start_row"]}, {"column", items[i]["end_col"]},
-                       {"version", version}};
+      const json at = {
+          {"filePath", file}, {"row", items[i]["start_row"]}, {"column", items[i]["end_col"]}, {"version", version}};
       const Answer kept = call("find_symbol_in_position", at);
       code_file::FileCache::shared().clear();
       const Answer fresh = call("find_symbol_in_position", at);
@@ -255,22 +255,54 @@ TEST_F(CodeCommandsTest, SuggestionsFollowRenamesWrapsAndMovedFiles) {
   };
   const char* const kBefore = "function greet(name) {\n  return name;\n}\nfunction helper() {}\n";
   const Case cases[] = {
-      {"renamed", "src/a.js", kBefore,
+      {"renamed",
+       "src/a.js",
+       kBefore,
        {{"src/a.js", "function hello(name) {\n  return name;\n}\nfunction helper() {}\n"}},
-       "src/a.js", "hello", "renamed", 0},
-      {"wrapped in a block", "src/a.js", kBefore,
+       "src/a.js",
+       "hello",
+       "renamed",
+       0},
+      {"wrapped in a block",
+       "src/a.js",
+       kBefore,
        {{"src/a.js", "greet('x');\n{\n  function greet(name) {\n    return name;\n  }\n}\n"}},
-       "src/a.js", "greet", "moved in the file", 2},
-      {"wrapped in a class", "src/a.js", kBefore,
+       "src/a.js",
+       "greet",
+       "moved in the file",
+       2},
+      {"wrapped in a class",
+       "src/a.js",
+       kBefore,
        {{"src/a.js", "greet('x');\nclass Greeter {\n  greet(name) {\n    return name;\n  }\n}\n"}},
-       "src/a.js", "greet", "moved in the file", 2},
-      {"wrapped in a module", "src/a.ts", "function greet(name: string) { return name; }\n",
+       "src/a.js",
+       "greet",
+       "moved in the file",
+       2},
+      {"wrapped in a module",
+       "src/a.ts",
+       "function greet(name: string) { return name; }\n",
        {{"src/a.ts", "namespace Words {\n  export function greet(name: string) { return name; }\n}\n"}},
-       "src/a.ts", "greet", "moved in the file", 1},
-      {"file moved", "src/a.js", kBefore, {{"src/a.js", ""}, {"lib/words/b.js", kBefore}},
-       "lib/words/b.js", "greet", "moved to another file", 0},
-      {"unrelated code", "src/a.js", kBefore,
-       {{"src/a.js", "const answer = 42;\nclass Box { open() { return answer; } }\n"}}, nullptr, nullptr, nullptr, 0},
+       "src/a.ts",
+       "greet",
+       "moved in the file",
+       1},
+      {"file moved",
+       "src/a.js",
+       kBefore,
+       {{"src/a.js", ""}, {"lib/words/b.js", kBefore}},
+       "lib/words/b.js",
+       "greet",
+       "moved to another file",
+       0},
+      {"unrelated code",
+       "src/a.js",
+       kBefore,
+       {{"src/a.js", "const answer = 42;\nclass Box { open() { return answer; } }\n"}},
+       nullptr,
+       nullptr,
+       nullptr,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

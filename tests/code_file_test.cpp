@@ -193,7 +193,8 @@ TEST_F(CodeFileTest, UnreadableOrInvalidFilesBuildNothing) {
   const auto fifo = (dir_.path() / "pipe.js").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(CodeFile::from(fifo));
-  for (const std::string& bad : {std::string("let a = '\xff';"), std::string("x\xc0\xaf"), std::string("\xed\xa0\x80")}) {
+  for (const std::string& bad :
+       {std::string("let a = '\xff';"), std::string("x\xc0\xaf"), std::string("\xed\xa0\x80")}) {
     EXPECT_FALSE(CodeFile::from(dir_.write("bad.js", bad).string()));
   }
   // Invalid bytes fail even where no symbol row would parse the file.
@@ -244,8 +245,8 @@ TEST_F(CodeFileTest, CssSymbolsAreSelectorPropertyAndKeyframesNames) {
   got.reserve(symbols.size());
   for (const auto& s : symbols) got.push_back(s.kind + " " + s.name);
   const std::vector<std::string> expected = {
-      "class_name card",     "tag_name a",        "class_name hover", "id_name app",        "property_name color",
-      "property_name --gap", "keyframes_name fade", "property_name opacity", "tag_name p", "property_name margin",
+      "class_name card",     "tag_name a",          "class_name hover",      "id_name app", "property_name color",
+      "property_name --gap", "keyframes_name fade", "property_name opacity", "tag_name p",  "property_name margin",
   };
   EXPECT_EQ(got, expected);
   EXPECT_EQ(symbols[6].id, "root:keyframes_statement:keyframes_name:fade");
@@ -322,7 +323,8 @@ TEST_F(CodeFileTest, LongChainsAndDeepNestingStayCorrect) {
   const auto deepest = sum.symbol(1);
   EXPECT_EQ(deepest.name, "a");
   EXPECT_EQ(deepest.id.size(), std::string("root:expression_statement:assignment_expression:").size() +
-                                   9999 * std::string("binary_expression:").size() + std::string("identifier:a").size());
+                                   9999 * std::string("binary_expression:").size() +
+                                   std::string("identifier:a").size());
   EXPECT_EQ(sum.find_symbol_by_id(deepest.id), 1u);
   const auto last = sum.symbol(10000);
   EXPECT_EQ(sum.find_symbol_by_id(last.id), 10000u);
@@ -335,7 +337,8 @@ TEST_F(CodeFileTest, LongChainsAndDeepNestingStayCorrect) {
   EXPECT_EQ(inner.start_col, 4u + depth);
   EXPECT_EQ(nested.find_symbol_by_id(inner.id), 1u);
 
-  const CodeFile rust = parse("nested.rs", "fn f() { let x = " + std::string(depth, '(') + "a" + std::string(depth, ')') + "; }");
+  const CodeFile rust = parse("nested.rs",
+                              "fn f() { let x = " + std::string(depth, '(') + "a" + std::string(depth, ')') + "; }");
   EXPECT_GE(rust.symbol_count(), 2u);
 }
 

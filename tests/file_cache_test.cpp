@@ -26,9 +26,8 @@ using code_file::FileCache;
 std::vector<std::string> answers_of(const CodeFile& file) {
   std::vector<std::string> out;
   const auto text = [](const message::CodeSymbol& s) {
-    return s.kind + " " + s.id + " " + s.name + " " + std::to_string(s.start_line) + ":" +
-           std::to_string(s.start_col) + "-" + std::to_string(s.end_line) + ":" + std::to_string(s.end_col) + " " +
-           s.parser_version;
+    return s.kind + " " + s.id + " " + s.name + " " + std::to_string(s.start_line) + ":" + std::to_string(s.start_col) +
+           "-" + std::to_string(s.end_line) + ":" + std::to_string(s.end_col) + " " + s.parser_version;
   };
   for (std::size_t i = 0; i < file.symbol_count(); ++i) {
     const auto s = file.symbol(i);
@@ -97,7 +96,7 @@ TEST(FileCacheTest, BoundsEvictTheLeastRecentlyUsed) {
   const auto first = by_count.get(paths[0], "0.1");
   by_count.get(paths[1], "0.1");
   EXPECT_EQ(by_count.get(paths[0], "0.1")->get(), first->get());  // paths[0] is now the most recent
-  by_count.get(paths[2], "0.1");                                // evicts paths[1]
+  by_count.get(paths[2], "0.1");                                  // evicts paths[1]
   EXPECT_EQ(by_count.size(), 2u);
   EXPECT_EQ(by_count.get(paths[0], "0.1")->get(), first->get());
   // Versions are kept apart.

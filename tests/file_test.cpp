@@ -206,7 +206,8 @@ TEST_F(GuideFolder, GuidesThatCannotBeReplacedAreWrittenInPlace) {
   const Case cases[] = {{linked, "new"}, {locked, "new and longer than before"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(::stat(c.file.c_str(), &before), 0);
     EXPECT_EQ(save(c.file, c.content), std::nullopt);
     ASSERT_EQ(::stat(c.file.c_str(), &after), 0);

@@ -241,7 +241,10 @@ TEST_F(FileTreeTest, FailuresOfTheWalk) {
   std::filesystem::remove(dir.path() / "quorvel.json");
   EXPECT_EQ(files().error().reason(), "cannot read the project configuration: ProjectNotFoundInDirectory");
   write_config("[]");
-  dir.write("bad\xff" "name", "");
+  dir.write(
+      "bad\xff"
+      "name",
+      "");
   EXPECT_FALSE(files().ok());
 }
 

@@ -40,16 +40,16 @@ TEST(Headless, AnswersEveryLineInOrder) {
   home.write("p/quorvel.json", R"({"directory": "docs", "exclude": []})");
   home.mkdir("p/docs");
   const std::string project = (home.path() / "p").string();
-  const auto lines = run_headless(
-      "{\"cmd\": \"open_project\", \"args\": {\"path\": \"" + project + "\"}}\n"
-      "not json\n"
-      "[1, 2]\n"
-      "{\"cmd\": 7}\n"
-      "{\"cmd\": \"create_guide\", \"args\": {\"name\": \"Intro\"}}\n"
-      "{\"cmd\": \"get_documents\"}\n"
-      "{\"cmd\": \"nope\", \"args\": null}\n"
-      "{\"cmd\": \"get_file_content\", \"args\": {\"path\": \"docs/Intro.md\"}}\n",
-      home);
+  const auto lines = run_headless("{\"cmd\": \"open_project\", \"args\": {\"path\": \"" + project +
+                                      "\"}}\n"
+                                      "not json\n"
+                                      "[1, 2]\n"
+                                      "{\"cmd\": 7}\n"
+                                      "{\"cmd\": \"create_guide\", \"args\": {\"name\": \"Intro\"}}\n"
+                                      "{\"cmd\": \"get_documents\"}\n"
+                                      "{\"cmd\": \"nope\", \"args\": null}\n"
+                                      "{\"cmd\": \"get_file_content\", \"args\": {\"path\": \"docs/Intro.md\"}}\n",
+                                  home);
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[0], R"({"ok":[]})");
   EXPECT_TRUE(lines[1].starts_with(R"({"err":"request is not valid JSON)")) << lines[1];
@@ -79,8 +79,9 @@ TEST(Headless, HugeRequestsGetShortAnswers) {
       {"unterminated string", "printf '{\"cmd\": \"'; " + huge + "; echo", "",
        R"({"err":"request is not valid JSON: [json.exception.parse_error.101] parse error)"},
       {"command name", "printf '{\"cmd\": \"'; " + huge + "; echo '\"}'", "", R"({"err":"command xxxxxxxx)"},
-      {"argument value", "printf '{\"cmd\": \"open_project\", \"args\": {\"path\": 1, \"x\": \"'; " + huge + "; echo '\"}}'",
-       "", R"({"err":"invalid args `path` for command `open_project`: invalid type: integer `1`)"},
+      {"argument value",
+       "printf '{\"cmd\": \"open_project\", \"args\": {\"path\": 1, \"x\": \"'; " + huge + "; echo '\"}}'", "",
+       R"({"err":"invalid args `path` for command `open_project`: invalid type: integer `1`)"},
       {"out of memory", "printf '{\"cmd\": \"'; " + huge + "; echo", "250000",
        R"({"err":"the request is too large to )"},
   };
@@ -91,8 +92,9 @@ TEST(Headless, HugeRequestsGetShortAnswers) {
     if (*c.memory_kb) continue;
 #endif
     const std::string limit = *c.memory_kb ? std::string("ulimit -v ") + c.memory_kb + "; " : "";
-    const auto lines = output_lines("{ " + c.requests + "; echo '{\"cmd\": \"nope\"}'; } | (" + limit + "HOME=" +
-                                    home.path().string() + " XDG_CONFIG_HOME= " QUORVEL_HEADLESS_PATH "; echo exit=$?)");
+    const auto lines = output_lines("{ " + c.requests + "; echo '{\"cmd\": \"nope\"}'; } | (" + limit +
+                                    "HOME=" + home.path().string() +
+                                    " XDG_CONFIG_HOME= " QUORVEL_HEADLESS_PATH "; echo exit=$?)");
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_TRUE(lines[0].starts_with(c.first_answer)) << lines[0].substr(0, 300);
     EXPECT_LT(lines[0].size(), 1000u);

@@ -19,8 +19,8 @@ struct Fixture {
   const char* label;
   const char* file;
   std::string source;
-  const char* name;  // the two symbols compared are its first two uses
-  const char* above; // lines inserted above, in the file's comment syntax
+  const char* name;   // the two symbols compared are its first two uses
+  const char* above;  // lines inserted above, in the file's comment syntax
 };
 
 const Fixture kFixtures[] = {
@@ -33,7 +33,8 @@ const Fixture kFixtures[] = {
     {"object keys", "config.ts", "export const config = {\n  dev: { port: 1 },\n  prod: { port: 1 },\n};\n", "port",
      "// a\n\n"},
     {"impl blocks", "point.rs",
-     "struct P;\nimpl Display for P {\n    fn fmt(&self) { self.write() }\n}\nimpl Debug for P {\n    fn fmt(&self) { self.write() }\n}\n",
+     "struct P;\nimpl Display for P {\n    fn fmt(&self) { self.write() }\n}\nimpl Debug for P {\n    fn fmt(&self) { "
+     "self.write() }\n}\n",
      "write", "// a\n\n"},
     {"struct fields", "size.rs", "struct Size {\n    width: Length,\n    height: Length,\n}\n", "Length", "// a\n\n"},
     {"rules", "site.css", ".card { color: red; }\n.badge > a { color: red; }\n", "color", "/* a */\n\n"},
@@ -129,14 +130,15 @@ TEST_F(IdentifiersV2Test, RealFilesResolveEverySymbolToItself) {
   const std::string rust =
       "#[derive(Debug)]\npub struct Counter { words: Vec<String>, total: usize }\n"
       "#[derive(Debug)]\npub struct Other { words: Vec<String>, total: usize }\n"
-      "impl Counter {\n    pub fn add(&mut self, w: String) -> usize { self.words.push(w); self.total += 1; self.total }\n}\n"
+      "impl Counter {\n    pub fn add(&mut self, w: String) -> usize { self.words.push(w); self.total += 1; self.total "
+      "}\n}\n"
       "impl Default for Counter {\n    fn default() -> Self { Counter { words: Vec::new(), total: 0 } }\n}\n";
   const std::string root = QUORVEL_SOURCE_DIR;
   for (const std::string& path : {root + "/grammars/node_modules/tree-sitter-javascript/grammar.js",
-                                 root + "/ui/node_modules/typescript/lib/lib.es2015.core.d.ts",
-                                 root + "/ui/node_modules/@tiptap/react/src/Tiptap.tsx",
-                                 root + "/ui/node_modules/@radix-ui/themes/src/components/select.css",
-                                 dir_.write("counter.rs", rust).string()}) {
+                                  root + "/ui/node_modules/typescript/lib/lib.es2015.core.d.ts",
+                                  root + "/ui/node_modules/@tiptap/react/src/Tiptap.tsx",
+                                  root + "/ui/node_modules/@radix-ui/themes/src/components/select.css",
+                                  dir_.write("counter.rs", rust).string()}) {
     const auto file = CodeFile::with_parser_version(path, "0.2");
     ASSERT_TRUE(file) << path;
     ASSERT_EQ(file->symbol_count(), CodeFile::from(path)->symbol_count()) << path;

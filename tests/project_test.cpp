@@ -50,10 +50,10 @@ TEST(ConfigFileDecoding, AcceptsOnlyStrictRecords) {
   }
   // A NUL byte ends nothing: whatever surrounds it, the record is refused.
   using namespace std::string_literals;
-  for (const std::string& text : {R"({"directory": "docs", "exclude": []})"s + '\0',
-                                  R"({"directory": "docs", "exclude": []})"s + "\n\0\n"s,
-                                  R"({"directory": "docs", "exclude": []})"s + '\0' + "garbage",
-                                  R"({"directory": "docs\u0000", "exclude": []})"s.replace(19, 6, 1, '\0')}) {
+  for (const std::string& text :
+       {R"({"directory": "docs", "exclude": []})"s + '\0', R"({"directory": "docs", "exclude": []})"s + "\n\0\n"s,
+        R"({"directory": "docs", "exclude": []})"s + '\0' + "garbage",
+        R"({"directory": "docs\u0000", "exclude": []})"s.replace(19, 6, 1, '\0')}) {
     SCOPED_TRACE(::testing::PrintToString(text));
     const auto result = project::decode_config_file(text);
     ASSERT_FALSE(result.ok());
@@ -97,10 +97,7 @@ TEST(ProjectConfig, GuidesDirectoryIsJoinedWithoutNormalising) {
   const std::string root = dir.path().string() + "/";
   const project::Project project{root};
   const std::pair<const char*, std::string> cases[] = {
-      {"docs", root + "docs"},
-      {"./docs", root + "./docs"},
-      {"../up", root + "../up"},
-      {"", root},
+      {"docs", root + "docs"},        {"./docs", root + "./docs"}, {"../up", root + "../up"}, {"", root},
       {"/tmp/guides", "/tmp/guides"},
   };
   for (const auto& [directory, expected] : cases) {
@@ -195,9 +192,11 @@ TEST(Guides, NamesThatLeaveTheGuidesFolderAreRefused) {
   const std::string absolute = (outside.path() / "x").string();
   const std::pair<std::string, std::string> cases[] = {
       {"", "Could not create a guide: a guide needs a name"},
-      {std::string("nul\0byte", 8), std::string("Could not create nul\0byte.md: a guide name cannot hold a NUL character", 70)},
+      {std::string("nul\0byte", 8),
+       std::string("Could not create nul\0byte.md: a guide name cannot hold a NUL character", 70)},
       {absolute, "Could not create " + absolute + ".md: a guide name cannot start with \"/\""},
-      {"../../outside/escaped", "Could not create ../../outside/escaped.md: a guide name cannot hold a \"..\" component"},
+      {"../../outside/escaped",
+       "Could not create ../../outside/escaped.md: a guide name cannot hold a \"..\" component"},
       {"a/../../x", "Could not create a/../../x.md: a guide name cannot hold a \"..\" component"},
       {"..", "Could not create ...md: a guide name cannot hold a \"..\" component"},
       {"escape/x", "Could not create escape/x.md: the folder lies outside the guides folder"},

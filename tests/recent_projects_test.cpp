@@ -30,7 +30,9 @@ TEST(RecentProjectsRules, NewestFirstAtMostFiveAndAReopenedFolderMovesToTheFront
       {"a duplicate moves to the front", {"/c", "/b", "/a"}, {"/a"}, {"/a", "/c", "/b"}},
       {"the newest again changes nothing", {"/c", "/b"}, {"/c"}, {"/c", "/b"}},
       {"a trailing slash is the same folder", {"/b", "/a"}, {"/a/"}, {"/a", "/b"}},
-      {"re-opening the oldest of five keeps all five", {"/5", "/4", "/3", "/2", "/1"}, {"/1"},
+      {"re-opening the oldest of five keeps all five",
+       {"/5", "/4", "/3", "/2", "/1"},
+       {"/1"},
        {"/1", "/5", "/4", "/3", "/2"}},
       {"unkeepable paths are ignored", {"/a"}, {"", "relative/x", "./y"}, {"/a"}},
       {"the root folder stays /", {}, {"///"}, {"/"}},
@@ -67,12 +69,7 @@ TEST(RecentProjectsFile, RoundTripsBesideTheSettingsFile) {
 TEST(RecentProjectsFile, ADamagedFileReadsEmptyAndIsReplacedByTheNextChange) {
   testing::TempDir dir;
   const std::string damaged[] = {
-      "",
-      "{\"projects\": [\"/a\", ",
-      "not json",
-      "[\"/a\"]",
-      "{\"projects\": \"/a\"}",
-      std::string("\xff\xfe{", 3),
+      "", "{\"projects\": [\"/a\", ", "not json", "[\"/a\"]", "{\"projects\": \"/a\"}", std::string("\xff\xfe{", 3),
   };
   for (const auto& text : damaged) {
     const auto file = dir.write("recent-projects.json", text);

@@ -81,12 +81,13 @@ TEST_F(RouterTest, RoutingRunsNothingAndOnlyWritesAreSerial) {
   EXPECT_FALSE(routed.work().ok);  // no project open yet
   EXPECT_TRUE(router.route("nope", &none).answer.has_value());
 
-  const json args = {{"path", "a"}, {"content", ""}, {"name", "n"}, {"filePath", "a.js"}, {"row", 0u},
-                     {"column", 0u}, {"id", "x"}, {"version", "0.1"}};
+  const json args = {{"path", "a"}, {"content", ""}, {"name", "n"}, {"filePath", "a.js"},
+                     {"row", 0u},   {"column", 0u},  {"id", "x"},   {"version", "0.1"}};
   for (const char* serial : {"open_project", "get_documents", "create_guide", "save_file_content"}) {
     EXPECT_EQ(router.route(serial, &args).order, commands::Router::Order::Serial) << serial;
   }
-  for (const char* parallel : {"get_file_content", "symbols_for_file", "find_symbol_in_position", "symbol_details_from_id"}) {
+  for (const char* parallel :
+       {"get_file_content", "symbols_for_file", "find_symbol_in_position", "symbol_details_from_id"}) {
     EXPECT_EQ(router.route(parallel, &args).order, commands::Router::Order::Parallel) << parallel;
   }
 }
@@ -105,14 +106,18 @@ TEST_F(RouterTest, AnswersKeepKeyOrderAndExtraMembersAreIgnored) {
             (Answer{true, R"("let x;")"}));
 
   dir.write("quorvel.json", R"({"directory": "docs", "exclude": ["**/docs", "**/quorvel.json"]})");
-  EXPECT_EQ(call("get_files", json::object()),
-            (Answer{true, R"({"name":")" + name + R"(","path":")" + name +
-                              R"(","children":[{"name":"src","path":"src","children":[{"name":"x.ts","path":"src/x.ts","children":[]}]}]})"}));
+  EXPECT_EQ(
+      call("get_files", json::object()),
+      (Answer{
+          true,
+          R"({"name":")" + name + R"(","path":")" + name +
+              R"(","children":[{"name":"src","path":"src","children":[{"name":"x.ts","path":"src/x.ts","children":[]}]}]})"}));
 }
 
 TEST_F(RouterTest, OpenProjectFailuresAreBareStrings) {
   testing::TempDir dir;
-  EXPECT_EQ(call("open_project", json::object({{"path", dir.path().string()}})), (Answer{false, R"("NoProjectFound")"}));
+  EXPECT_EQ(call("open_project", json::object({{"path", dir.path().string()}})),
+            (Answer{false, R"("NoProjectFound")"}));
   dir.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
   EXPECT_EQ(call("open_project", json::object({{"path", dir.path().string()}})),
             (Answer{false, R"("GuidesFolderNotFound")"}));

@@ -17,7 +17,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-
 class BridgeTest : public ::testing::Test {
  protected:
   // The reply to `message`: at once, or (for a command) from the main loop.
@@ -39,10 +38,10 @@ class BridgeTest : public ::testing::Test {
 };
 
 TEST_F(BridgeTest, RefusesMessagesOfTheWrongShapeAndUnknownServices) {
-  for (const char* message : {"not json", "[1]", "null", "{}", R"({"cmd": 3})", R"({"service": null})",
-                              R"({"service": "window_close"})", R"({"service": "hide"})",
-                              R"({"service": "shell_execute", "args": {"program": "sh"}})",
-                              R"({"service": "app_name", "args": [1]})"}) {
+  for (const char* message :
+       {"not json", "[1]", "null", "{}", R"({"cmd": 3})", R"({"service": null})", R"({"service": "window_close"})",
+        R"({"service": "hide"})", R"({"service": "shell_execute", "args": {"program": "sh"}})",
+        R"({"service": "app_name", "args": [1]})"}) {
     const auto reply = reply_to(message);
     EXPECT_TRUE(reply.contains("err") && reply["err"].is_string()) << message << " → " << reply;
   }
@@ -52,7 +51,8 @@ TEST_F(BridgeTest, RoutesCommandsAndAnswersTheRoutersValues) {
   EXPECT_EQ(reply_to(R"({"cmd": "get_documents"})"), Json::parse(R"({"ok": null})"));
   EXPECT_EQ(reply_to(R"({"cmd": "create_guide", "args": {"name": "x"}})"),
             Json::parse(R"({"ok": "Could not create x.md: no project is open"})"));
-  EXPECT_EQ(reply_to(R"({"cmd": "Open_Project", "args": {}})"), Json::parse(R"({"err": "command Open_Project not found"})"));
+  EXPECT_EQ(reply_to(R"({"cmd": "Open_Project", "args": {}})"),
+            Json::parse(R"({"err": "command Open_Project not found"})"));
   EXPECT_EQ(reply_to(R"({"cmd": "open_project", "args": {"path": "/nowhere/at/all"}})"),
             Json::parse(R"({"err": "NoProjectFound"})"));
 }
@@ -68,7 +68,8 @@ TEST_F(BridgeTest, CommandsRunOffTheMainThreadAndSavesLandInCallOrder) {
   // Nothing is answered on the calling thread: every command waits for the main loop.
   bridge.handle(open.dump(), record);
   for (int i = 0; i < 20; ++i) {
-    const Json save = {{"cmd", "save_file_content"}, {"args", {{"path", guide}, {"content", "version " + std::to_string(i)}}}};
+    const Json save = {{"cmd", "save_file_content"},
+                       {"args", {{"path", guide}, {"content", "version " + std::to_string(i)}}}};
     bridge.handle(save.dump(), record);
   }
   const Json read = {{"cmd", "get_file_content"}, {"args", {{"path", guide}}}};
@@ -100,13 +101,16 @@ TEST_F(BridgeTest, ReportsTheApplicationsNameAndVersion) {
 }
 
 TEST_F(BridgeTest, ReportsTheFeedbackAddresses) {
-  EXPECT_EQ(reply_to(R"({"service": "feedback_settings"})"),
-            Json::parse(R"({"ok": {"form_url": "https://forms.example.com/f", "community_url": "https://chat.example.com/i"}})"));
+  EXPECT_EQ(
+      reply_to(R"({"service": "feedback_settings"})"),
+      Json::parse(
+          R"({"ok": {"form_url": "https://forms.example.com/f", "community_url": "https://chat.example.com/i"}})"));
 }
 
 TEST_F(BridgeTest, PassesDialogOptionsAndAnswersTheDialogsResult) {
-  EXPECT_EQ(reply_to(R"({"service": "dialog_open", "args": {"directory": true, "multiple": true, "defaultPath": "/tmp"}})"),
-            Json::parse(R"({"ok": ["/home/me/app"]})"));
+  EXPECT_EQ(
+      reply_to(R"({"service": "dialog_open", "args": {"directory": true, "multiple": true, "defaultPath": "/tmp"}})"),
+      Json::parse(R"({"ok": ["/home/me/app"]})"));
   ASSERT_EQ(desktop.opened.size(), 1u);
   EXPECT_TRUE(desktop.opened[0].directory);
   EXPECT_TRUE(desktop.opened[0].multiple);
@@ -119,7 +123,8 @@ TEST_F(BridgeTest, PassesDialogOptionsAndAnswersTheDialogsResult) {
 
   EXPECT_EQ(reply_to(R"({"service": "dialog_save", "args": {"title": "Save"}})"), Json::parse(R"({"ok": null})"));
   EXPECT_EQ(reply_to(R"({"service": "dialog_ask", "args": {"message": "Sure?"}})"), Json::parse(R"({"ok": true})"));
-  EXPECT_EQ(reply_to(R"({"service": "dialog_confirm", "args": {"message": "Sure?"}})"), Json::parse(R"({"ok": false})"));
+  EXPECT_EQ(reply_to(R"({"service": "dialog_confirm", "args": {"message": "Sure?"}})"),
+            Json::parse(R"({"ok": false})"));
   EXPECT_EQ(reply_to(R"({"service": "dialog_message", "args": {"title": "T", "message": "M", "kind": "error"}})"),
             Json::parse(R"({"ok": null})"));
   ASSERT_EQ(desktop.messages.size(), 3u);
@@ -127,11 +132,14 @@ TEST_F(BridgeTest, PassesDialogOptionsAndAnswersTheDialogsResult) {
   EXPECT_EQ(desktop.messages[2].title, "T");
   EXPECT_FALSE(desktop.messages[1].ok_label);
 
-  EXPECT_EQ(reply_to(R"({"service": "dialog_confirm", "args": {"message": "Discard?", "okLabel": "Discard", "cancelLabel": "Keep"}})"),
-            Json::parse(R"({"ok": false})"));
+  EXPECT_EQ(
+      reply_to(
+          R"({"service": "dialog_confirm", "args": {"message": "Discard?", "okLabel": "Discard", "cancelLabel": "Keep"}})"),
+      Json::parse(R"({"ok": false})"));
   EXPECT_EQ(desktop.messages[3].ok_label, "Discard");
   EXPECT_EQ(desktop.messages[3].cancel_label, "Keep");
-  EXPECT_TRUE(reply_to(R"({"service": "dialog_confirm", "args": {"message": "Discard?", "okLabel": 1}})")["err"].is_string());
+  EXPECT_TRUE(
+      reply_to(R"({"service": "dialog_confirm", "args": {"message": "Discard?", "okLabel": 1}})")["err"].is_string());
 }
 
 TEST_F(BridgeTest, ShowsNoDialogWhenAnArgumentIsWrong) {
@@ -153,7 +161,6 @@ TEST_F(BridgeTest, OpensOnlyLinksThatMatchThePattern) {
   EXPECT_TRUE(reply_to(R"({"service": "open_link", "args": {}})")["err"].is_string());
   EXPECT_EQ(desktop.links, std::vector<std::string>{"https://example.com/docs"});
 }
-
 
 TEST(BridgeProgramServices, AnswerFromTheMainLoopWithTheirArgumentsAndCannotReplaceShellServices) {
   app::GuidesApp app;

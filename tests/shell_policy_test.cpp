@@ -51,20 +51,13 @@ TEST(UriHasOrigin, AcceptsOnlyPagesOfTheListedOrigins) {
     const char* uri;
     bool allowed;
   } cases[] = {
-      {"quorvel://localhost/", true},
-      {"quorvel://localhost", true},
-      {"quorvel://localhost/docs?x=1", true},
-      {"quorvel://localhost#top", true},
-      {"http://localhost:1420/", true},
-      {"quorvel://localhost.evil.example/", false},
-      {"quorvel://localhost:8080/", false},
-      {"quorvel://localhost@evil.example/", false},
-      {"http://localhost:14200/", false},
-      {"http://localhost/", false},
-      {"https://localhost:1420/", false},
-      {"about:blank", false},
-      {"data:text/html,hi", false},
-      {"", false},
+      {"quorvel://localhost/", true},         {"quorvel://localhost", true},
+      {"quorvel://localhost/docs?x=1", true}, {"quorvel://localhost#top", true},
+      {"http://localhost:1420/", true},       {"quorvel://localhost.evil.example/", false},
+      {"quorvel://localhost:8080/", false},   {"quorvel://localhost@evil.example/", false},
+      {"http://localhost:14200/", false},     {"http://localhost/", false},
+      {"https://localhost:1420/", false},     {"about:blank", false},
+      {"data:text/html,hi", false},           {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(uri_has_origin(c.uri, origins), c.allowed) << c.uri;
   EXPECT_FALSE(uri_has_origin("quorvel://localhost/", {}));

@@ -21,7 +21,8 @@ TEST(DesktopUpdaterUi, QuestionsWaitForTheMainLoopsAnswer) {
   DesktopUpdaterUi ui(desktop);
   for (const bool answer : {true, false}) {
     desktop.question_answer = answer;
-    auto asked = std::async(std::launch::async, [&] { return ui.ask("A new version of quorvel is available! ", "text"); });
+    auto asked = std::async(std::launch::async,
+                            [&] { return ui.ask("A new version of quorvel is available! ", "text"); });
     desktop.run_main_tasks();
     EXPECT_EQ(asked.get(), answer);
   }

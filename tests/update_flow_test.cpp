@@ -226,18 +226,26 @@ TEST_F(UpdateFlowTest, FailedChecksAndNoNewerVersionAreSilent) {
     UpdateOutcome outcome;
   } cases[] = {
       {"equal version", [&] { serve_description("0.2.10", signature); }, UpdateOutcome::UpToDate},
-      {"equal version with build metadata", [&] { serve_description("0.2.10+7", signature); },
-       UpdateOutcome::UpToDate},
+      {"equal version with build metadata", [&] { serve_description("0.2.10+7", signature); }, UpdateOutcome::UpToDate},
       {"older version", [&] { serve_description("0.2.9", signature); }, UpdateOutcome::UpToDate},
       {"pre-release of the running version", [&] { serve_description("0.2.10-rc.1", signature); },
        UpdateOutcome::UpToDate},
       {"version that is not semantic", [&] { serve_description("latest", signature); }, UpdateOutcome::CheckFailed},
-      {"invalid JSON", [&] { server.answer("/latest.json", {200, "{\"version\": \"0.3.0\",", 0, {}}); },
+      {"invalid JSON",
+       [&] {
+         server.answer("/latest.json", {200, "{\"version\": \"0.3.0\",", 0, {}});
+       },
        UpdateOutcome::CheckFailed},
       {"no entry for this platform",
-       [&] { server.answer("/latest.json", {200, R"({"version": "0.3.0", "platforms": {}})", 0, {}}); },
+       [&] {
+         server.answer("/latest.json", {200, R"({"version": "0.3.0", "platforms": {}})", 0, {}});
+       },
        UpdateOutcome::CheckFailed},
-      {"HTTP error", [&] { server.answer("/latest.json", {503, "busy", 0, {}}); }, UpdateOutcome::CheckFailed},
+      {"HTTP error",
+       [&] {
+         server.answer("/latest.json", {503, "busy", 0, {}});
+       },
+       UpdateOutcome::CheckFailed},
       {"no server", [&] { settings.endpoint = "http://127.0.0.1:1/latest.json"; }, UpdateOutcome::CheckFailed},
       {"plain http not allowed", [&] { settings.allow_loopback_http = false; }, UpdateOutcome::CheckFailed},
       {"no key", [&] { settings.public_key.clear(); }, UpdateOutcome::Disabled},
@@ -287,8 +295,8 @@ TEST_F(UpdateFlowTest, CancelledDownloadInstallsNothing) {
 
 TEST_F(UpdateFlowTest, ApplicationThatCannotBeReplacedIsNotUpdated) {
   const std::string app = settings.executable;
-  for (const std::string& executable : {(dir.path() / "bin/missing").string(), dir.mkdir("bin.d").string(),
-                                        std::string()}) {
+  for (const std::string& executable :
+       {(dir.path() / "bin/missing").string(), dir.mkdir("bin.d").string(), std::string()}) {
     SCOPED_TRACE(executable);
     ui = ScriptedUi();
     settings.executable = executable;

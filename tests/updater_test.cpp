@@ -36,8 +36,12 @@ int compare_texts(const char* a, const char* b) {
 TEST(VersionTest, OrdersBySemanticVersionPrecedence) {
   // Each entry is older than the next.
   const char* const ascending[] = {
-      "0.2.9",         "0.2.10",       "0.10.0",      "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta",
-      "1.0.0-beta",    "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0",         "1.0.1",
+      "0.2.9",         "0.2.10",
+      "0.10.0",        "1.0.0-alpha",
+      "1.0.0-alpha.1", "1.0.0-alpha.beta",
+      "1.0.0-beta",    "1.0.0-beta.2",
+      "1.0.0-beta.11", "1.0.0-rc.1",
+      "1.0.0",         "1.0.1",
       "2.0.0",         "18446744073709551615.0.0",
   };
   for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
@@ -54,9 +58,9 @@ TEST(VersionTest, IgnoresBuildMetadataAndLeadingV) {
 }
 
 TEST(VersionTest, RefusesMalformedVersions) {
-  for (const char* text : {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.02.3", "1.2.3-", "1.2.3-a..b", "1.2.3-01",
-                           "1.2.3+", "a.b.c", "1.2.3 ", " 1.2.3", "1.2.-3", "vv1.2.3", "1.2.3-al_pha",
-                           "18446744073709551616.0.0", "1..3"}) {
+  for (const char* text :
+       {"", "1", "1.2", "1.2.3.4", "01.2.3", "1.02.3", "1.2.3-", "1.2.3-a..b", "1.2.3-01", "1.2.3+", "a.b.c", "1.2.3 ",
+        " 1.2.3", "1.2.-3", "vv1.2.3", "1.2.3-al_pha", "18446744073709551616.0.0", "1..3"}) {
     const auto version = version_parse(text);
     ASSERT_FALSE(version) << '"' << text << '"';
     EXPECT_EQ(version.error().kind, errors::AppError::Kind::InvalidInput) << '"' << text << '"';
@@ -245,8 +249,15 @@ TEST(ReleaseTest, ParsesTheDescription) {
 
 TEST(ReleaseTest, RefusesInvalidDescriptions) {
   for (const char* json : {
-           "", "{", "[]", "null", "\"0.3.0\"", R"({"platforms": {}})", R"({"version": 3, "platforms": {}})",
-           R"({"version": "0.3.0"})", R"({"version": "0.3.0", "platforms": []})",
+           "",
+           "{",
+           "[]",
+           "null",
+           "\"0.3.0\"",
+           R"({"platforms": {}})",
+           R"({"version": 3, "platforms": {}})",
+           R"({"version": "0.3.0"})",
+           R"({"version": "0.3.0", "platforms": []})",
            R"({"version": "0.3.0", "notes": 1, "platforms": {}})",
            R"({"version": "0.3.0", "pub_date": null, "platforms": {}})",
            R"({"version": "0.3.0", "platforms": {"linux-x86_64": "https://x"}})",
@@ -270,9 +281,12 @@ TEST(FetchTest, RefusesEverythingButHttpsAndAllowedLoopbackHttp) {
     const char* url;
     bool allow_loopback_http;
   } refused[] = {
-      {"http://127.0.0.1:9/latest.json", false}, {"http://example.org/latest.json", true},
-      {"http://10.0.0.1/latest.json", true},     {"ftp://127.0.0.1/latest.json", true},
-      {"file:///etc/passwd", true},              {"not a url", true},
+      {"http://127.0.0.1:9/latest.json", false},
+      {"http://example.org/latest.json", true},
+      {"http://10.0.0.1/latest.json", true},
+      {"ftp://127.0.0.1/latest.json", true},
+      {"file:///etc/passwd", true},
+      {"not a url", true},
       {"", true},
   };
   for (const auto& [url, allow] : refused) {

@@ -9,6 +9,11 @@ export default defineConfig({
   build: {
     target: 'es2022',
     emptyOutDir: true,
-    lib: { entry: 'src/guide/reader-script.ts', formats: ['iife'], name: 'quorvelGuideReader', fileName: () => 'guide-reader.js' },
+    lib: {
+      entry: 'src/guide/reader-script.ts',
+      formats: ['iife'],
+      name: 'quorvelGuideReader',
+      fileName: () => 'guide-reader.js',
+    },
   },
 });

@@ -129,9 +129,7 @@ Position position_of(std::string_view text, std::size_t offset) {
 }
 
 // A link target that can be written as it is, without markdown escapes.
-bool plain_target(std::string_view text) {
-  return text.find_first_of(" \t\r\n()<>[]\\") == std::string_view::npos;
-}
+bool plain_target(std::string_view text) { return text.find_first_of(" \t\r\n()<>[]\\") == std::string_view::npos; }
 
 std::string json_escape(const std::string& text) {
   return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -304,8 +302,8 @@ class Checker {
 
 std::string suggestion_text(const Broken& b) {
   const auto& s = *b.suggestion;
-  return b.link.name + " \u2192 " + s.symbol.name + " at " + s.file_path + ":" + std::to_string(s.symbol.start_line + 1) +
-         ":" + std::to_string(s.symbol.start_col + 1);
+  return b.link.name + " \u2192 " + s.symbol.name + " at " + s.file_path + ":" +
+         std::to_string(s.symbol.start_line + 1) + ":" + std::to_string(s.symbol.start_col + 1);
 }
 
 std::string broken_text(const Broken& b) {
@@ -320,17 +318,23 @@ void report(const Checker& c, Format format, std::ostream& out) {
   std::size_t still_broken = 0, fixed = 0;
   for (const Broken& b : c.broken) (b.fixed ? fixed : still_broken)++;
   if (format == Format::Json) {
-    nlohmann::ordered_json doc = {{"guides", c.guides}, {"links", c.links}, {"broken", still_broken},
-                                  {"fixed", fixed},     {"unreadable", c.unreadable.size()}};
+    nlohmann::ordered_json doc = {{"guides", c.guides},
+                                  {"links", c.links},
+                                  {"broken", still_broken},
+                                  {"fixed", fixed},
+                                  {"unreadable", c.unreadable.size()}};
     auto problems = nlohmann::ordered_json::array();
     for (const Broken& b : c.broken) {
-      nlohmann::ordered_json p = {{"guide", b.guide}, {"line", b.at.line}, {"column", b.at.column},
-                                  {"kind", b.fixed ? "fixed" : "broken"}, {"name", b.link.name},
-                                  {"path", b.link.path}, {"id", b.link.id}, {"version", b.link.version}};
+      nlohmann::ordered_json p = {
+          {"guide", b.guide},    {"line", b.at.line},   {"column", b.at.column}, {"kind", b.fixed ? "fixed" : "broken"},
+          {"name", b.link.name}, {"path", b.link.path}, {"id", b.link.id},       {"version", b.link.version}};
       if (b.suggestion) {
-        p["suggestion"] = {{"name", b.suggestion->symbol.name}, {"path", b.suggestion->file_path},
-                           {"id", b.suggestion->symbol.id}, {"line", b.suggestion->symbol.start_line + 1},
-                           {"column", b.suggestion->symbol.start_col + 1}, {"reason", b.suggestion->reason}};
+        p["suggestion"] = {{"name", b.suggestion->symbol.name},
+                           {"path", b.suggestion->file_path},
+                           {"id", b.suggestion->symbol.id},
+                           {"line", b.suggestion->symbol.start_line + 1},
+                           {"column", b.suggestion->symbol.start_col + 1},
+                           {"reason", b.suggestion->reason}};
       } else {
         p["suggestion"] = nullptr;
       }
@@ -450,9 +454,8 @@ int run_check(std::span<const std::string> args, std::ostream& out, std::ostream
   checker.read_and_parse(read);
   for (const ReadGuide& guide : read) checker.check_guide(guide, options.fix);
   report(checker, options.format, out);
-  const bool failed =
-      !checker.unreadable.empty() ||
-      std::any_of(checker.broken.begin(), checker.broken.end(), [](const Broken& b) { return !b.fixed; });
+  const bool failed = !checker.unreadable.empty() || std::any_of(checker.broken.begin(), checker.broken.end(),
+                                                                 [](const Broken& b) { return !b.fixed; });
   return failed ? 1 : 0;
 }
 

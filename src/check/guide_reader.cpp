@@ -83,8 +83,10 @@ GuideLinks GuideReader::read(std::string_view text) {
   g_object_unref(result);
   const auto answer = nlohmann::json::parse(json_text, nullptr, false);
   g_free(json_text);
-  if (!answer.is_object() || !answer.contains("ok")) return unreadable("the guide reader gave an answer that is not JSON");
-  if (!answer.value("ok", false)) return unreadable(answer.value("message", std::string("This guide could not be read")));
+  if (!answer.is_object() || !answer.contains("ok"))
+    return unreadable("the guide reader gave an answer that is not JSON");
+  if (!answer.value("ok", false))
+    return unreadable(answer.value("message", std::string("This guide could not be read")));
   std::vector<GuideLink> links;
   for (const auto& link : answer.value("links", nlohmann::json::array())) {
     links.push_back({link.value("name", ""), link.value("version", ""), link.value("path", ""), link.value("id", "")});

@@ -47,8 +47,10 @@ struct GrammarRow {
 };
 
 constexpr GrammarRow kGrammarTable[] = {
-    {Language::JavaScript, tree_sitter_javascript}, {Language::TypeScript, tree_sitter_typescript},
-    {Language::Tsx, tree_sitter_tsx},               {Language::Css, tree_sitter_css},
+    {Language::JavaScript, tree_sitter_javascript},
+    {Language::TypeScript, tree_sitter_typescript},
+    {Language::Tsx, tree_sitter_tsx},
+    {Language::Css, tree_sitter_css},
     {Language::Rust, tree_sitter_rust},
 };
 
@@ -73,7 +75,8 @@ using TreePtr = std::unique_ptr<TSTree, TreeDeleter>;
 TreePtr get_ast_tree(std::string_view content, const TSLanguage* grammar) {
   std::unique_ptr<TSParser, ParserDeleter> parser(ts_parser_new());
   if (!parser || !ts_parser_set_language(parser.get(), grammar)) return nullptr;
-  return TreePtr(ts_parser_parse_string(parser.get(), nullptr, content.data(), static_cast<std::uint32_t>(content.size())));
+  return TreePtr(
+      ts_parser_parse_string(parser.get(), nullptr, content.data(), static_cast<std::uint32_t>(content.size())));
 }
 
 bool point_before_or_at(TSPoint point, std::uint64_t row, std::uint64_t column) {
@@ -216,7 +219,8 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
     if (!rules.should_include_symbol(kind)) return;
     for (; linked < stack.size(); ++linked) {
       const std::uint32_t parent = linked == 0 ? kRootNode : stack[linked - 1].id_node;
-      id_nodes_.push_back({id_length(parent) + 1 + segment_length(stack[linked].segment), parent, stack[linked].segment});
+      id_nodes_.push_back(
+          {id_length(parent) + 1 + segment_length(stack[linked].segment), parent, stack[linked].segment});
       stack[linked].id_node = static_cast<std::uint32_t>(id_nodes_.size() - 1);
     }
     symbols_.push_back({stack.back().id_node, ts_node_start_byte(node), ts_node_end_byte(node),
@@ -321,7 +325,8 @@ std::uint64_t CodeFile::segment_length(const NodeString& segment) const {
   if (!segment.has_text) return kind;
   if (!segment.squeezed) return kind + 1 + (segment.text_end - segment.text_start);
   const std::string_view text = read_bytes(segment.text_start, segment.text_end);
-  return kind + 1 + static_cast<std::uint64_t>(std::count_if(text.begin(), text.end(), [](char c) { return !is_blank(c); }));
+  return kind + 1 +
+         static_cast<std::uint64_t>(std::count_if(text.begin(), text.end(), [](char c) { return !is_blank(c); }));
 }
 
 std::string CodeFile::segment_text(const NodeString& segment) const {

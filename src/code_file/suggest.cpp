@@ -18,8 +18,8 @@ namespace {
 
 std::vector<std::string_view> id_parts(std::string_view id) {
   // "…:#2" numbers a repeated identifier; the number says nothing of the place.
-  if (const auto hash = id.rfind(":#"); hash != std::string_view::npos &&
-                                       id.find_first_not_of("0123456789", hash + 2) == std::string_view::npos) {
+  if (const auto hash = id.rfind(":#");
+      hash != std::string_view::npos && id.find_first_not_of("0123456789", hash + 2) == std::string_view::npos) {
     id = id.substr(0, hash);
   }
   std::vector<std::string_view> parts;
@@ -51,8 +51,8 @@ bool names_a_declaration(const std::vector<std::string_view>& parts, std::string
   for (std::string_view ending : {"_declaration", "_definition", "_signature", "_declarator", "_item"}) {
     if (kind.ends_with(ending)) return true;
   }
-  for (std::string_view whole : {"class", "function", "function_expression", "generator_function", "module",
-                                 "internal_module"}) {
+  for (std::string_view whole :
+       {"class", "function", "function_expression", "generator_function", "module", "internal_module"}) {
     if (kind == whole) return true;
   }
   return false;

@@ -19,7 +19,7 @@ namespace quorvel::commands::code {
 // The ranges of all symbols of `file_path` (relative to the project root or
 // absolute), in walk order; an empty list for a file without symbols.
 errors::Result<message::CodeRanges> symbols_for_file(const std::string& file_path, app::GuidesApp& app,
-                                                    const std::string& version = "0.1");
+                                                     const std::string& version = "0.1");
 
 // The symbol at (row, column), both counted from 0, the column in bytes, with
 // its identifier under the rules of `version`.

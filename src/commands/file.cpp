@@ -35,7 +35,8 @@ errors::Result<std::string> guide_target(const std::string& path, const project:
   const std::string full = util::join_path(project.path, path);
   const auto slash = full.rfind('/');
   const std::string name = full.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return AppError::io_error(std::make_error_code(std::errc::is_a_directory));
+  if (name.empty() || name == "." || name == "..")
+    return AppError::io_error(std::make_error_code(std::errc::is_a_directory));
   const auto folder = real_path(full.substr(0, slash + 1));
   if (!folder) return AppError::io_error({errno, std::generic_category()});
   if (!util::is_inside_folder(folder.get(), guides.value())) {

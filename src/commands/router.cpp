@@ -83,7 +83,9 @@ Answer done_answer(const errors::Result<errors::Done>& result) {
 
 const std::vector<Command>& command_table() {
   static const std::vector<Command> table = {
-      {"open_project", kSerial, {{"path", ArgType::Text}},
+      {"open_project",
+       kSerial,
+       {{"path", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) {
          auto result = project::open_project(a.text(0), app);
          if (!result.ok()) {
@@ -91,40 +93,57 @@ const std::vector<Command>& command_table() {
          }
          return success(result.value());
        }},
-      {"get_documents", kSerial, {},
+      {"get_documents",
+       kSerial,
+       {},
        [](const Arguments&, app::GuidesApp& app) { return value_or_null(project::get_documents(app)); }},
-      {"create_guide", kSerial, {{"name", ArgType::Text}},
+      {"create_guide",
+       kSerial,
+       {{"name", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) { return done_answer(project::create_guide(a.text(0), app)); }},
-      {"get_files", kParallel, {},
+      {"get_files",
+       kParallel,
+       {},
        [](const Arguments&, app::GuidesApp& app) {
          // The tree goes straight to text: a large project never exists as nodes.
          message::FileNodeJsonWriter writer;
          if (auto walked = project::get_files(app, writer); !walked.ok()) return failure_text(walked.error().reason());
          return Answer{true, std::move(writer.text())};
        }},
-      {"get_file_content", kParallel, {{"path", ArgType::Text}},
+      {"get_file_content",
+       kParallel,
+       {{"path", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) { return value_or_null(file::get_file_content(a.text(0), app)); }},
-      {"save_file_content", kSerial, {{"path", ArgType::Text}, {"content", ArgType::Text}},
+      {"save_file_content",
+       kSerial,
+       {{"path", ArgType::Text}, {"content", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) {
          return done_answer(file::save_file_content(a.text(0), a.text(1), app));
        }},
-      {"symbols_for_file", kParallel, {{"filePath", ArgType::Text}, {"version", ArgType::Text, "0.1"}},
+      {"symbols_for_file",
+       kParallel,
+       {{"filePath", ArgType::Text}, {"version", ArgType::Text, "0.1"}},
        [](const Arguments& a, app::GuidesApp& app) {
          const auto ranges = code::symbols_for_file(a.text(0), app, a.text(1));
          return ranges.ok() ? Answer{true, message::code_ranges_to_json_text(ranges.value())} : null_answer();
        }},
-      {"find_symbol_in_position", kParallel,
-       {{"filePath", ArgType::Text}, {"row", ArgType::Unsigned}, {"column", ArgType::Unsigned},
+      {"find_symbol_in_position",
+       kParallel,
+       {{"filePath", ArgType::Text},
+        {"row", ArgType::Unsigned},
+        {"column", ArgType::Unsigned},
         {"version", ArgType::Text, "0.1"}},
        [](const Arguments& a, app::GuidesApp& app) {
          return value_or_null(code::find_symbol_in_position(a.text(0), a.number(1), a.number(2), app, a.text(3)));
        }},
-      {"symbol_details_from_id", kParallel,
+      {"symbol_details_from_id",
+       kParallel,
        {{"filePath", ArgType::Text}, {"id", ArgType::Text}, {"version", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) {
          return value_or_null(code::symbol_details_from_id(a.text(0), a.text(1), a.text(2), app));
        }},
-      {"suggest_symbols", kParallel,
+      {"suggest_symbols",
+       kParallel,
        {{"filePath", ArgType::Text}, {"id", ArgType::Text}, {"version", ArgType::Text}, {"name", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) {
          return value_or_null(code::suggest_symbols(a.text(0), a.text(1), a.text(2), a.text(3), app));
@@ -142,13 +161,15 @@ errors::Result<ArgValue> decode(const Json& value, ArgType type) {
   };
   switch (type) {
     case ArgType::Text:
-      if (!value.is_string()) return invalid("invalid type: " + message::describe_json_value(value) + ", expected a string");
+      if (!value.is_string())
+        return invalid("invalid type: " + message::describe_json_value(value) + ", expected a string");
       return ArgValue(value.get<std::string>());
     case ArgType::Unsigned:
       if (value.is_number_integer() && !value.is_number_unsigned()) {
         return invalid("invalid value: " + message::describe_json_value(value) + ", expected u64");
       }
-      if (!value.is_number_unsigned()) return invalid("invalid type: " + message::describe_json_value(value) + ", expected u64");
+      if (!value.is_number_unsigned())
+        return invalid("invalid type: " + message::describe_json_value(value) + ", expected u64");
       return ArgValue(value.get<std::uint64_t>());
   }
   return invalid("unsupported argument type");
@@ -179,8 +200,7 @@ Router::Call Router::route(std::string_view name, const Json* args) const {
 
   Arguments decoded;
   for (const ArgSpec& spec : command->args) {
-    const std::string prefix =
-        "invalid args `" + std::string(spec.key) + "` for command `" + std::string(name) + "`: ";
+    const std::string prefix = "invalid args `" + std::string(spec.key) + "` for command `" + std::string(name) + "`: ";
     const Json* value = nullptr;
     if (args && args->is_object()) {
       const auto found = args->find(spec.key);

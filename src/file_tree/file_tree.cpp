@@ -35,7 +35,7 @@ struct Frame {
   std::string path;            // ends in "/"
   std::vector<Entry> entries;  // what the exclusions left, in listing order
   std::size_t next = 0;
-  std::size_t walked;          // index into `walked` (npos: not entered)
+  std::size_t walked;  // index into `walked` (npos: not entered)
 };
 
 // A folder that has been opened: its identity and the folder it lies in.

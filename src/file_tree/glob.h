@@ -59,10 +59,10 @@ class Glob {
   // Automata of at most 64 states also run as bit sets: a state's bit is set
   // while it is active, and one step is a few table lookups.
   struct BitAutomaton {
-    std::uint64_t start = 0;                 // closure of the start state
-    std::uint64_t matching = 0;              // the Match state
-    std::uint64_t accepts_ascii[128] = {};   // consuming states that take each ASCII character
-    std::uint64_t follow[64] = {};           // closure of each consuming state's successor
+    std::uint64_t start = 0;                // closure of the start state
+    std::uint64_t matching = 0;             // the Match state
+    std::uint64_t accepts_ascii[128] = {};  // consuming states that take each ASCII character
+    std::uint64_t follow[64] = {};          // closure of each consuming state's successor
   };
   std::optional<BitAutomaton> bits_;
 

@@ -3,7 +3,6 @@
 
 #include "parser/parser_v1.h"
 
-
 namespace quorvel::parser::parser_v1 {
 namespace {
 

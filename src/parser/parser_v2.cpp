@@ -24,14 +24,34 @@ const std::vector<RuleRow>& rule_table() {
       {{"identifier", "type_identifier", "string_fragment", "shorthand_property_identifier_pattern",
         "property_identifier", "field_identifier", "class_name", "id_name", "tag_name", "property_name",
         "keyframes_name"},
-       R::OwnText, {}},
+       R::OwnText,
+       {}},
       // Declarations and members: JavaScript, TypeScript, TSX.
-      {{"function_declaration", "generator_function_declaration", "function_expression", "function",
-        "generator_function", "class_declaration", "class", "abstract_class_declaration", "method_definition",
-        "method_signature", "abstract_method_signature", "function_signature", "public_field_definition",
-        "interface_declaration", "type_alias_declaration", "enum_declaration", "internal_module", "module",
-        "variable_declarator", "property_signature", "enum_assignment", "type_parameter", "index_signature"},
-       R::Field, {"name"}},
+      {{"function_declaration",
+        "generator_function_declaration",
+        "function_expression",
+        "function",
+        "generator_function",
+        "class_declaration",
+        "class",
+        "abstract_class_declaration",
+        "method_definition",
+        "method_signature",
+        "abstract_method_signature",
+        "function_signature",
+        "public_field_definition",
+        "interface_declaration",
+        "type_alias_declaration",
+        "enum_declaration",
+        "internal_module",
+        "module",
+        "variable_declarator",
+        "property_signature",
+        "enum_assignment",
+        "type_parameter",
+        "index_signature"},
+       R::Field,
+       {"name"}},
       {{"required_parameter", "optional_parameter"}, R::Field, {"pattern", "name"}},
       {{"field_definition"}, R::Field, {"property"}},
       {{"pair", "pair_pattern"}, R::Field, {"key"}},
@@ -42,10 +62,11 @@ const std::vector<RuleRow>& rule_table() {
       {{"jsx_element"}, R::Field, {"open_tag"}},
       {{"arguments"}, R::CallbackArgument, {}},
       // Rust items, fields, patterns and invocations.
-      {{"function_item", "function_signature_item", "struct_item", "enum_item", "union_item", "trait_item",
-        "mod_item", "const_item", "static_item", "type_item", "macro_definition", "enum_variant",
-        "field_declaration", "associated_type", "struct_expression"},
-       R::Field, {"name"}},
+      {{"function_item", "function_signature_item", "struct_item", "enum_item", "union_item", "trait_item", "mod_item",
+        "const_item", "static_item", "type_item", "macro_definition", "enum_variant", "field_declaration",
+        "associated_type", "struct_expression"},
+       R::Field,
+       {"name"}},
       {{"impl_item"}, R::Field, {"type"}},
       {{"declaration_list"}, R::ImplTrait, {}},
       {{"attribute_item"}, R::NextItem, {}},
@@ -77,7 +98,8 @@ const std::vector<DescentRow>& descent_table() {
       {{"member_expression", "nested_identifier"}, D::Field, {"property"}},
       {{"field_expression"}, D::Field, {"field"}},
       {{"scoped_identifier", "scoped_type_identifier", "nested_type_identifier", "jsx_opening_element"},
-       D::Field, {"name"}},
+       D::Field,
+       {"name"}},
       {{"generic_type"}, D::Field, {"type", "name"}},
       {{"generic_type_with_turbofish", "tuple_struct_pattern", "struct_pattern", "reference_type"}, D::Field, {"type"}},
       {{"generic_function", "call_expression", "instantiation_expression"}, D::Field, {"function"}},
@@ -177,8 +199,7 @@ bool ParserV2::name_token(TSNode node, int depth, std::uint32_t& start, std::uin
   }
   const Compiled& compiled = rules(ts_node_symbol(node));
   switch (compiled.descent) {
-    case Descent::None:
-      return false;
+    case Descent::None: return false;
     case Descent::Field:
       for (TSFieldId field : compiled.descent_fields) {
         if (field != 0 && name_token(ts_node_child_by_field_id(node, field), depth + 1, start, end)) return true;
@@ -215,16 +236,13 @@ NodeString ParserV2::get_node_string(const TSTreeCursor& at, TSNode node, TSSymb
   std::uint32_t start = 0, end = 0;
   bool found = false;
   switch (compiled.rule) {
-    case Rule::Kind:
-      return segment;
+    case Rule::Kind: return segment;
     case Rule::OwnText:
       start = ts_node_start_byte(node);
       end = ts_node_end_byte(node);
       found = true;
       break;
-    case Rule::Field:
-      found = name_in_fields(node, compiled.rule_fields, start, end);
-      break;
+    case Rule::Field: found = name_in_fields(node, compiled.rule_fields, start, end); break;
     case Rule::CallbackArgument: {
       if (ts_node_named_child_count(node) == 0 || !takes_callback(node)) break;
       const TSNode first = ts_node_named_child(node, 0);

@@ -36,13 +36,13 @@ class ParserV2 {
   static constexpr int kItemLookahead = 32;
 
   enum class Rule : std::uint8_t {
-    Kind,             // the kind alone
-    OwnText,          // the kind and the node's own text
-    Field,            // the kind and the name found in a child field
-    CallbackArgument, // call arguments holding a function: the first argument's string text
-    ImplTrait,        // body of an impl block: the trait's name, if it has one
-    NextItem,         // attribute: the name of the item it is attached to
-    FirstChild,       // the name found in the first named child
+    Kind,               // the kind alone
+    OwnText,            // the kind and the node's own text
+    Field,              // the kind and the name found in a child field
+    CallbackArgument,   // call arguments holding a function: the first argument's string text
+    ImplTrait,          // body of an impl block: the trait's name, if it has one
+    NextItem,           // attribute: the name of the item it is attached to
+    FirstChild,         // the name found in the first named child
     SqueezedFirstChild  // the first named child's text without blanks
   };
   enum class Descent : std::uint8_t { None, Field, FirstNamedChild, FirstFragment };

@@ -159,16 +159,19 @@ errors::Result<std::vector<message::Document>> Project::get_documents() const {
 errors::Result<std::string> Project::get_real_docs_directory() const {
   auto directory = get_docs_directory();
   if (!directory.ok()) return directory.error();
-  if (directory.value().find('\0') != std::string::npos) return AppError::io_error(std::make_error_code(std::errc::invalid_argument));
+  if (directory.value().find('\0') != std::string::npos)
+    return AppError::io_error(std::make_error_code(std::errc::invalid_argument));
   std::unique_ptr<char, void (*)(void*)> real(::realpath(directory.value().c_str(), nullptr), std::free);
-  if (!real) return errno == ENOENT ? AppError::guides_folder_missing() : AppError::io_error({errno, std::generic_category()});
+  if (!real)
+    return errno == ENOENT ? AppError::guides_folder_missing() : AppError::io_error({errno, std::generic_category()});
   return std::string(real.get());
 }
 
 errors::Result<errors::Done> Project::create_document(const std::string& name) const {
   using Kind = AppError::Kind;
   if (name.empty()) return AppError::refused(Kind::InvalidName, "a guide needs a name");
-  if (name.find('\0') != std::string::npos) return AppError::refused(Kind::InvalidName, "a guide name cannot hold a NUL character");
+  if (name.find('\0') != std::string::npos)
+    return AppError::refused(Kind::InvalidName, "a guide name cannot hold a NUL character");
   if (name.front() == '/') return AppError::refused(Kind::InvalidName, "a guide name cannot start with \"/\"");
   for (std::size_t start = 0; start <= name.size();) {
     const auto end = std::min(name.find('/', start), name.size());
@@ -186,10 +189,12 @@ errors::Result<errors::Done> Project::create_document(const std::string& name) c
   const std::string leaf = slash == std::string::npos ? file : file.substr(slash + 1);
   std::string folder = guides.value();
   if (!sub_folder.empty()) {
-    std::unique_ptr<char, void (*)(void*)> real(::realpath(util::join_path(folder, sub_folder).c_str(), nullptr), std::free);
+    std::unique_ptr<char, void (*)(void*)> real(::realpath(util::join_path(folder, sub_folder).c_str(), nullptr),
+                                                std::free);
     if (!real) {
       AppError error = AppError::io_error({errno, std::generic_category()});
-      if (errno == ENOENT || errno == ENOTDIR) error.message = "there is no folder " + util::shorten_for_message(sub_folder);
+      if (errno == ENOENT || errno == ENOTDIR)
+        error.message = "there is no folder " + util::shorten_for_message(sub_folder);
       return error;
     }
     folder = real.get();

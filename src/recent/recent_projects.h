@@ -54,8 +54,9 @@ class RecentProjects {
   errors::Result<std::vector<std::string>> remove(std::string_view path);
 
  private:
-  errors::Result<std::vector<std::string>> change(
-      std::vector<std::string> (*apply)(std::vector<std::string>, std::string_view), std::string_view path);
+  errors::Result<std::vector<std::string>> change(std::vector<std::string> (*apply)(std::vector<std::string>,
+                                                                                    std::string_view),
+                                                  std::string_view path);
 
   std::filesystem::path file_;
   mutable std::mutex mutex_;

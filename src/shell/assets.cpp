@@ -77,9 +77,9 @@ std::string_view mime_type_for(std::string_view path) {
 }
 
 const EmbeddedAsset* AssetTable::lookup(std::string_view path) const {
-  const auto entry =
-      std::lower_bound(assets_.begin(), assets_.end(), path,
-                       [](const EmbeddedAsset& asset, std::string_view key) { return std::string_view(asset.path) < key; });
+  const auto entry = std::lower_bound(
+      assets_.begin(), assets_.end(), path,
+      [](const EmbeddedAsset& asset, std::string_view key) { return std::string_view(asset.path) < key; });
   return entry != assets_.end() && std::string_view(entry->path) == path ? &*entry : nullptr;
 }
 

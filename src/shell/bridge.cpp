@@ -62,7 +62,9 @@ struct ServiceCall {
   Bridge::Reply reply;
 
   // Replies with `value` unless the arguments were wrong.
-  void answer(const Json& value) const { reply(args.error() ? error_reply(*args.error()) : envelope(true, dump(value))); }
+  void answer(const Json& value) const {
+    reply(args.error() ? error_reply(*args.error()) : envelope(true, dump(value)));
+  }
   Desktop::Done on_done() const {
     return [reply = reply](const Json& value) { reply(envelope(true, dump(value))); };
   }
@@ -115,7 +117,8 @@ const std::map<std::string, Service, std::less<>>& service_table() {
        [](const ServiceCall& call) {
          const auto url = call.args.required_text("url");
          if (call.args.error()) return call.answer(nullptr);
-         if (!link_allowed(url)) return call.reply(error_reply("the link " + util::shorten_for_message(url) + " may not be opened"));
+         if (!link_allowed(url))
+           return call.reply(error_reply("the link " + util::shorten_for_message(url) + " may not be opened"));
          const auto opened = call.desktop.open_link(url);
          call.reply(opened.ok() ? envelope(true, "null") : error_reply(opened.error().reason()));
        }},

@@ -51,9 +51,9 @@ std::string url_origin(std::string_view url) {
     const auto origin = url.substr(0, end);
     const auto host = origin.substr(scheme.size());
     // A host made only of characters an origin may hold; no user part.
-    const bool valid = !host.empty() && host.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
-                                                               "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]") ==
-                                            std::string_view::npos;
+    const bool valid = !host.empty() && host.find_first_not_of(
+                                            "abcdefghijklmnopqrstuvwxyz"
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]") == std::string_view::npos;
     return valid ? std::string(origin) : std::string();
   }
   return {};
@@ -67,7 +67,9 @@ std::string content_security_policy(std::string_view feedback_form_url) {
          "style-src 'self' 'unsafe-inline'; "
          "img-src 'self' data: blob:; "
          "font-src 'self' data:; "
-         "connect-src 'self'" + (form_origin.empty() ? "" : " " + form_origin) + "; "
+         "connect-src 'self'" +
+         (form_origin.empty() ? "" : " " + form_origin) +
+         "; "
          "form-action 'none'; "
          "frame-src 'none'; "
          "object-src 'none'; "

@@ -24,7 +24,8 @@ nlohmann::json answer_on_main(Desktop& desktop, std::function<void(Desktop::Done
 
 bool DesktopUpdaterUi::ask(const std::string& title, const std::string& text) {
   const auto answer = answer_on_main(desktop_, [this, title, text](Desktop::Done done) {
-    desktop_.show_question({title, text, MessageKind::Info, std::nullopt, std::nullopt}, QuestionButtons::YesNo, std::move(done));
+    desktop_.show_question({title, text, MessageKind::Info, std::nullopt, std::nullopt}, QuestionButtons::YesNo,
+                           std::move(done));
   });
   return answer.is_boolean() && answer.get<bool>();
 }
@@ -63,7 +64,8 @@ void DesktopUpdaterUi::restart(const std::string& executable) {
   // Nothing is saved at exit, so the new program can take over at once; the
   // call returns only when the new program did not start.
   updater::executable_restart(executable);
-  tell("Ready to Restart", "The update is installed, but the application could not restart itself. Please start it again.");
+  tell("Ready to Restart",
+       "The update is installed, but the application could not restart itself. Please start it again.");
 }
 
 void start_update_check(Desktop& desktop, updater::UpdaterSettings settings) {

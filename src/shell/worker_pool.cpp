@@ -58,7 +58,8 @@ void WorkerPool::work_parallel() {
     {
       std::unique_lock lock(mutex_);
       // Requirements grow with submission order: the front is the first to be ready.
-      wake_.wait(lock, [this] { return stopping_ || (!parallel_.empty() && parallel_.front().first <= serial_finished_); });
+      wake_.wait(lock,
+                 [this] { return stopping_ || (!parallel_.empty() && parallel_.front().first <= serial_finished_); });
       if (stopping_) return;
       task = std::move(parallel_.front().second);
       parallel_.pop_front();

@@ -25,7 +25,7 @@ enum class FetchStatus {
   Network,     // connection, TLS or transfer error, or a body shorter than announced
   HttpError,   // an answer other than 200
   TooLarge,
-  Stopped,     // the progress callback asked to stop
+  Stopped,  // the progress callback asked to stop
 };
 
 struct FetchResult {

@@ -145,8 +145,8 @@ SignatureCheck signature_verify(const MinisignPublicKey& key, const MinisignSign
   std::string global_message(reinterpret_cast<const char*>(signature.signature.data()), signature.signature.size());
   global_message += signature.trusted_comment;
   if (crypto_sign_verify_detached(signature.global_signature.data(),
-                                  reinterpret_cast<const unsigned char*>(global_message.data()),
-                                  global_message.size(), key.key.data()) != 0) {
+                                  reinterpret_cast<const unsigned char*>(global_message.data()), global_message.size(),
+                                  key.key.data()) != 0) {
     return SignatureCheck::BadTrustedComment;
   }
   return SignatureCheck::Valid;

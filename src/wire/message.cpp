@@ -36,7 +36,6 @@ void append_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-
 void to_json(Json& j, const Document& d) { j = Json{{"name", d.name}, {"path", d.path}}; }
 
 void to_json(Json& j, const FileNode& n) { j = Json::parse(file_tree_to_json_text(n)); }
@@ -48,9 +47,10 @@ void to_json(Json& j, const CodeRange& r) {
 void to_json(Json& j, const CodeRanges& r) { j = Json{{"items", r.items}}; }
 
 void to_json(Json& j, const CodeSymbol& s) {
-  j = Json{{"kind", s.kind},         {"id", s.id},           {"name", s.name},
-           {"start_line", s.start_line}, {"start_col", s.start_col}, {"end_line", s.end_line},
-           {"end_col", s.end_col},   {"parser_version", s.parser_version}};
+  j = Json{{"kind", s.kind},           {"id", s.id},
+           {"name", s.name},           {"start_line", s.start_line},
+           {"start_col", s.start_col}, {"end_line", s.end_line},
+           {"end_col", s.end_col},     {"parser_version", s.parser_version}};
 }
 
 void to_json(Json& j, const SymbolSuggestion& s) {
@@ -113,7 +113,8 @@ void FileNodeJsonWriter::add_entry(std::string_view name, std::string_view path,
   // Grow eightfold rather than twofold: each growth copies the text into
   // fresh pages, and untouched capacity costs no memory.
   const std::size_t needed = out_.size() + name.size() + path.size() + 48;
-  if (needed > out_.capacity()) out_.reserve(std::max<std::size_t>(needed, std::max<std::size_t>(out_.capacity() * 8, 1 << 16)));
+  if (needed > out_.capacity())
+    out_.reserve(std::max<std::size_t>(needed, std::max<std::size_t>(out_.capacity() * 8, 1 << 16)));
   if (!has_entries_.empty()) {
     if (has_entries_.back()) out_.push_back(',');
     has_entries_.back() = true;

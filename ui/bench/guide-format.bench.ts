@@ -5,15 +5,31 @@ import { bench, describe } from 'vitest';
 import type { DocNode } from '../src/guide/document';
 import { documentToMarkdown } from '../src/guide/format';
 
-const LINK = { type: 'link', attrs: { href: 'https://example.org/docs/page.md', target: '_blank', rel: 'noopener noreferrer nofollow', class: null } };
+const LINK = {
+  type: 'link',
+  attrs: {
+    href: 'https://example.org/docs/page.md',
+    target: '_blank',
+    rel: 'noopener noreferrer nofollow',
+    class: null,
+  },
+};
 
 /** One block of about 200 bytes of markdown, its definitions included, holding one symbol link. */
 function section(index: number): DocNode[] {
   const symbol: DocNode = {
     type: 'symbolLink',
-    attrs: { name: 'handle' + index, path: 'src/server/routes.ts', id: 'root:function_declaration:handle:identifier:handle', version: '0.1' },
+    attrs: {
+      name: 'handle' + index,
+      path: 'src/server/routes.ts',
+      id: 'root:function_declaration:handle:identifier:handle',
+      version: '0.1',
+    },
   };
-  const text = index % 5 === 0 ? { type: 'text', text: 'notes', marks: [LINK] } : { type: 'text', text: 'session', marks: [{ type: 'bold' }] };
+  const text =
+    index % 5 === 0
+      ? { type: 'text', text: 'notes', marks: [LINK] }
+      : { type: 'text', text: 'session', marks: [{ type: 'bold' }] };
   const paragraph: DocNode = {
     type: 'paragraph',
     content: [
@@ -26,7 +42,8 @@ function section(index: number): DocNode[] {
       { type: 'text', text: ' (' + index + ').' },
     ],
   };
-  if (index % 10 === 0) return [{ type: 'heading', attrs: { level: 2 }, content: [{ type: 'text', text: 'Part ' + index }] }, paragraph];
+  if (index % 10 === 0)
+    return [{ type: 'heading', attrs: { level: 2 }, content: [{ type: 'text', text: 'Part ' + index }] }, paragraph];
   if (index % 10 === 5) return [{ type: 'bulletList', content: [{ type: 'listItem', content: [paragraph] }] }];
   return [paragraph];
 }
@@ -42,13 +59,21 @@ function guideOfSize(bytes: number): DocNode {
   return { type: 'doc', content };
 }
 
-for (const [label, bytes] of [['20 KB', 20_000], ['200 KB', 200_000], ['2 MB', 2_000_000]] as const) {
+for (const [label, bytes] of [
+  ['20 KB', 20_000],
+  ['200 KB', 200_000],
+  ['2 MB', 2_000_000],
+] as const) {
   const guide = guideOfSize(bytes);
   const written = documentToMarkdown(guide);
   const symbols = (written.match(/quorvels\|\|/g) ?? []).length;
   describe(`documentToMarkdown, ${label} (${written.length} bytes, ${symbols} symbol links, one per ${Math.round(written.length / symbols)} bytes)`, () => {
-    bench(label, () => {
-      documentToMarkdown(guide);
-    }, { time: 2000 });
+    bench(
+      label,
+      () => {
+        documentToMarkdown(guide);
+      },
+      { time: 2000 },
+    );
   });
 }

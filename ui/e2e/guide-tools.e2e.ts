@@ -64,19 +64,19 @@ async function selectText(browser: Browser, needle: string, length = needle.leng
 async function waitForMenu(browser: Browser, selector: string, shown = true) {
   await browser.waitUntil(
     () =>
-      browser.execute(
-        (css: string) => {
+      browser
+        .execute((css: string) => {
           const menu = document.querySelector<HTMLElement>(css);
           return menu !== null && getComputedStyle(menu.closest('.menuHost')!).visibility === 'visible';
-        },
-        selector,
-      ).then((visible) => visible === shown),
+        }, selector)
+        .then((visible) => visible === shown),
     { timeout: 10_000, timeoutMsg: `the menu ${selector} was never ${shown ? 'shown' : 'hidden'}` },
   );
 }
 
 const menuButton = (browser: Browser, label: string) => browser.$(`[aria-label="${label}"]`);
-const editorHtml = (browser: Browser) => browser.execute(() => document.querySelector('.guide-editor .tiptap')!.innerHTML);
+const editorHtml = (browser: Browser) =>
+  browser.execute(() => document.querySelector('.guide-editor .tiptap')!.innerHTML);
 
 describe('the guide page tools', () => {
   let browser: Browser;
@@ -93,9 +93,15 @@ describe('the guide page tools', () => {
     await selectText(browser, 'these');
     await waitForMenu(browser, '.FormattingMenu');
     expect(await menuButton(browser, 'Block kind').getText()).toBe('Paragraph');
-    for (const [label, tag] of [['Bold', 'strong'], ['Italic', 'em'], ['Strike', 's']]) {
+    for (const [label, tag] of [
+      ['Bold', 'strong'],
+      ['Italic', 'em'],
+      ['Strike', 's'],
+    ]) {
       await menuButton(browser, label).click();
-      await browser.waitUntil(async () => (await editorHtml(browser)).includes(`<${tag}>`), { timeoutMsg: `${label} made no <${tag}>` });
+      await browser.waitUntil(async () => (await editorHtml(browser)).includes(`<${tag}>`), {
+        timeoutMsg: `${label} made no <${tag}>`,
+      });
     }
     expect(await editorHtml(browser)).toContain('<strong><em><s>these</s></em></strong>');
     await screenshot(browser, '30-formatting-menu');
@@ -112,9 +118,12 @@ describe('the guide page tools', () => {
     // The list opens inside the menu's box.
     expect(await browser.$('.FormattingMenu .bubbleSelectItem').isExisting()).toBe(true);
     await item.click();
-    await browser.waitUntil(async () => /<h2>format <code>these<\/code> words here<\/h2>/.test(await editorHtml(browser)), {
-      timeoutMsg: '"Heading 2" did not make the paragraph a heading',
-    });
+    await browser.waitUntil(
+      async () => /<h2>format <code>these<\/code> words here<\/h2>/.test(await editorHtml(browser)),
+      {
+        timeoutMsg: '"Heading 2" did not make the paragraph a heading',
+      },
+    );
     await waitForMenu(browser, '.FormattingMenu');
     expect(await menuButton(browser, 'Block kind').getText()).toBe('Heading 2');
 
@@ -145,17 +154,29 @@ describe('the guide page tools', () => {
 
     await replaceServices(browser, { open_link: null });
     await menuButton(browser, 'Open link').click();
-    await browser.waitUntil(async () => (await serviceCalls(browser)).length === 1, { timeoutMsg: 'the link was not handed to the shell' });
-    expect((await serviceCalls(browser))[0]).toEqual({ service: 'open_link', args: { url: 'https://example.com/page' } });
+    await browser.waitUntil(async () => (await serviceCalls(browser)).length === 1, {
+      timeoutMsg: 'the link was not handed to the shell',
+    });
+    expect((await serviceCalls(browser))[0]).toEqual({
+      service: 'open_link',
+      args: { url: 'https://example.com/page' },
+    });
 
     await menuButton(browser, 'Remove link').click();
-    await browser.waitUntil(async () => !(await editorHtml(browser)).includes('<a '), { timeoutMsg: 'the link stayed' });
+    await browser.waitUntil(async () => !(await editorHtml(browser)).includes('<a '), {
+      timeoutMsg: 'the link stayed',
+    });
     expect(await editorHtml(browser)).toContain('see the target page');
   });
 
   const searchInput = (b: Browser) => b.$('input[placeholder="Search files..."]');
   const treeNames = (b: Browser) =>
-    b.execute(() => Array.from(document.querySelectorAll('[role="treeitem"]'), (row) => `${row.getAttribute('aria-level')}:${row.textContent}`));
+    b.execute(() =>
+      Array.from(
+        document.querySelectorAll('[role="treeitem"]'),
+        (row) => `${row.getAttribute('aria-level')}:${row.textContent}`,
+      ),
+    );
 
   it('finds a deep file from the search field and shows it with its folders open', async () => {
     await openGuide(browser);
@@ -163,17 +184,22 @@ describe('the guide page tools', () => {
     await searchInput(browser).waitForDisplayed({ timeout: 10_000 });
     expect(await searchInput(browser).isFocused()).toBe(true);
     await searchInput(browser).addValue('nested/inner');
-    const rows = () => browser.execute(() => Array.from(document.querySelectorAll('.fileSearchItem'), (row) => row.textContent));
+    const rows = () =>
+      browser.execute(() => Array.from(document.querySelectorAll('.fileSearchItem'), (row) => row.textContent));
     await browser
       .waitUntil(async () => (await rows()).length === 2, { timeout: 10_000 })
       .catch(async () => {
-        throw new Error(`the palette did not filter: ${JSON.stringify(await rows())}, field ${await searchInput(browser).getValue()}`);
+        throw new Error(
+          `the palette did not filter: ${JSON.stringify(await rows())}, field ${await searchInput(browser).getValue()}`,
+        );
       });
-    expect((await rows()).map((row) => row!.replace(project, ''))).toEqual(['src/deep/nested/inner', 'src/deep/nested/inner/target.ts']);
-    expect(await browser.execute(() => Array.from(document.querySelectorAll('.fileSearchMark'), (mark) => mark.textContent))).toEqual([
-      'nested/inner',
-      'nested/inner',
+    expect((await rows()).map((row) => row!.replace(project, ''))).toEqual([
+      'src/deep/nested/inner',
+      'src/deep/nested/inner/target.ts',
     ]);
+    expect(
+      await browser.execute(() => Array.from(document.querySelectorAll('.fileSearchMark'), (mark) => mark.textContent)),
+    ).toEqual(['nested/inner', 'nested/inner']);
     await screenshot(browser, '32-file-search');
     await browser.keys(['ArrowDown', 'Enter']);
     await searchInput(browser).waitForExist({ reverse: true, timeout: 10_000 });
@@ -181,11 +207,18 @@ describe('the guide page tools', () => {
     await browser.pause(300);
     expect(await searchInput(browser).isExisting()).toBe(false);
     await browser.waitUntil(
-      () => browser.execute(() => document.querySelector('.codeViewer .view-lines')?.textContent?.includes('found') ?? false),
+      () =>
+        browser.execute(
+          () => document.querySelector('.codeViewer .view-lines')?.textContent?.includes('found') ?? false,
+        ),
       { timeout: 20_000, timeoutMsg: 'the code view never showed the chosen file' },
     );
-    await browser.waitUntil(async () => (await treeNames(browser)).includes('6:target.ts'), { timeoutMsg: 'the tree did not open the folders' });
-    expect(await treeNames(browser)).toEqual(expect.arrayContaining(['2:src', '3:deep', '4:nested', '5:inner', '6:target.ts']));
+    await browser.waitUntil(async () => (await treeNames(browser)).includes('6:target.ts'), {
+      timeoutMsg: 'the tree did not open the folders',
+    });
+    expect(await treeNames(browser)).toEqual(
+      expect.arrayContaining(['2:src', '3:deep', '4:nested', '5:inner', '6:target.ts']),
+    );
   });
 
   it('opens with Ctrl+K, and Escape closes it and starts it again empty', async () => {
@@ -225,7 +258,8 @@ describe('the feedback dialog', () => {
 
   beforeAll(async () => {
     const binary = process.env.QUORVEL_FEEDBACK_BINARY;
-    if (!binary || !existsSync(binary)) throw new Error('build/tests/quorvel-e2e-feedback is missing: run scripts/build.sh');
+    if (!binary || !existsSync(binary))
+      throw new Error('build/tests/quorvel-e2e-feedback is missing: run scripts/build.sh');
     await listen();
     browser = await startApp('QUORVEL_FEEDBACK_BINARY');
   });
@@ -240,13 +274,20 @@ describe('the feedback dialog', () => {
   it('sends the texts to the form as one form-encoded GET and keeps them in the dialog', async () => {
     await openGuide(browser);
     await clickButton(browser, 'Share feedback');
-    await waitForTexts(browser, 'What do you think about Quorvel?', 'Please leave your email if you\u2019re comfortable being contacted.');
+    await waitForTexts(
+      browser,
+      'What do you think about Quorvel?',
+      'Please leave your email if you\u2019re comfortable being contacted.',
+    );
     await feedbackField().setValue('Great app & more: 100% + ünïcödé');
     await emailField().setValue('me@example.com');
     await screenshot(browser, '33-feedback');
     await clickButton(browser, 'Send');
     await feedbackField().waitForExist({ reverse: true, timeout: 10_000 });
-    await browser.waitUntil(async () => received.length === 1, { timeout: 10_000, timeoutMsg: 'the form never got the feedback' });
+    await browser.waitUntil(async () => received.length === 1, {
+      timeout: 10_000,
+      timeoutMsg: 'the form never got the feedback',
+    });
     expect(received[0]).toBe(
       '/forms/d/e/e2e-form/formResponse?entry.1706111324=Great+app+%26+more%3A+100%25+%2B+%C3%BCn%C3%AFc%C3%B6d%C3%A9&entry.206001505=me%40example.com',
     );
@@ -255,8 +296,13 @@ describe('the feedback dialog', () => {
     await clickButton(browser, 'Share feedback');
     expect(await feedbackField().getValue()).toBe('Great app & more: 100% + ünïcödé');
     await browser.$('//a[normalize-space(.)="Join our discord"]').click();
-    await browser.waitUntil(async () => (await serviceCalls(browser)).length === 1, { timeoutMsg: 'the community link was not handed to the shell' });
-    expect((await serviceCalls(browser))[0]).toEqual({ service: 'open_link', args: { url: 'https://community.example.org/invite' } });
+    await browser.waitUntil(async () => (await serviceCalls(browser)).length === 1, {
+      timeoutMsg: 'the community link was not handed to the shell',
+    });
+    expect((await serviceCalls(browser))[0]).toEqual({
+      service: 'open_link',
+      args: { url: 'https://community.example.org/invite' },
+    });
     await clickButton(browser, 'Close');
   });
 

@@ -30,7 +30,9 @@ describe('the application window', () => {
   });
   const other = fixtures.folder('other', { 'quorvel.json': projectConfig, 'docs/other.md': '' });
   const noProject = fixtures.folder('no-project', { 'README.md': 'not a project' });
-  const noGuides = fixtures.folder('no-guides', { 'quorvel.json': JSON.stringify({ directory: 'guides', exclude: [] }) });
+  const noGuides = fixtures.folder('no-guides', {
+    'quorvel.json': JSON.stringify({ directory: 'guides', exclude: [] }),
+  });
   const empty = fixtures.folder('empty', { 'quorvel.json': projectConfig, 'docs/': '' });
 
   beforeAll(async () => {
@@ -44,7 +46,13 @@ describe('the application window', () => {
 
   it('opens at the home screen with the product name, tagline and version', async () => {
     await openPage(browser, '/');
-    await waitForTexts(browser, 'Quorvel', 'Reliable code walkthroughs for your team', 'Open a folder', 'Version 0.2.10');
+    await waitForTexts(
+      browser,
+      'Quorvel',
+      'Reliable code walkthroughs for your team',
+      'Open a folder',
+      'Version 0.2.10',
+    );
     expect(await browser.getTitle()).toBe('Quorvel');
     expect(await browser.execute(() => [window.innerWidth, window.innerHeight])).toEqual([1600, 1100]);
     await screenshot(browser, '01-home');
@@ -172,10 +180,13 @@ describe('the application window', () => {
 
   it('a path that matches no page shows the empty frame', async () => {
     await openPage(browser, '/nothing-here');
-    await browser.waitUntil(async () => browser.execute(() => document.getElementById('root')?.childElementCount !== 0), {
-      timeout: 10_000,
-      timeoutMsg: 'the frame never rendered',
-    });
+    await browser.waitUntil(
+      async () => browser.execute(() => document.getElementById('root')?.childElementCount !== 0),
+      {
+        timeout: 10_000,
+        timeoutMsg: 'the frame never rendered',
+      },
+    );
     await browser.pause(300);
     expect((await pageText(browser)).trim()).toBe('');
     expect(await currentPath(browser)).toBe('/nothing-here');

@@ -26,7 +26,7 @@ function processes(): Process[] {
 function family(binary: string): Process[] {
   const all = processes();
   const members = all.filter((p) => p.exe === binary);
-  for (let grew = true; grew; ) {
+  for (let grew = true; grew;) {
     grew = false;
     for (const p of all) {
       if (!members.includes(p) && members.some((parent) => parent.pid === p.ppid)) {

@@ -28,8 +28,10 @@ describe('native dialogs', () => {
     await browser.execute((sent: unknown) => {
       const state = window as unknown as { pending: Pending };
       state.pending = {};
-      (window as unknown as { webkit: { messageHandlers: { quorvel: { postMessage(m: unknown): Promise<string> } } } })
-        .webkit.messageHandlers.quorvel.postMessage(sent)
+      (
+        window as unknown as { webkit: { messageHandlers: { quorvel: { postMessage(m: unknown): Promise<string> } } } }
+      ).webkit.messageHandlers.quorvel
+        .postMessage(sent)
         .then((reply) => (state.pending.reply = JSON.parse(reply)));
     }, message);
     for (let attempt = 0; attempt < 40; attempt++) {
@@ -55,7 +57,11 @@ describe('native dialogs', () => {
       reply: { ok: join(folder, 'new.md') },
     },
     { message: { service: 'dialog_ask', args: { message: 'Sure?' } }, key: 'Escape', reply: { ok: false } },
-    { message: { service: 'dialog_message', args: { message: 'Hello', kind: 'warning' } }, key: 'Return', reply: { ok: null } },
+    {
+      message: { service: 'dialog_message', args: { message: 'Hello', kind: 'warning' } },
+      key: 'Return',
+      reply: { ok: null },
+    },
   ])('$message.service answers $key with the choice', async ({ message, key, reply }) => {
     expect(await answer(message, key)).toEqual(reply);
   });

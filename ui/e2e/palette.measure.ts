@@ -15,7 +15,11 @@ describe('quick file search on 100,000 entries', () => {
   let browser: Browser;
   const fixtures = new Fixtures();
   const project = fixtures.folder('big', { 'quorvel.json': projectConfig, 'docs/guide.md': '# Guide\n' });
-  const small = fixtures.folder('small', { 'quorvel.json': projectConfig, 'docs/guide.md': '# Guide\n', 'src/a.ts': '' });
+  const small = fixtures.folder('small', {
+    'quorvel.json': projectConfig,
+    'docs/guide.md': '# Guide\n',
+    'src/a.ts': '',
+  });
   // 1,000 folders of 99 files: with the root, docs and the two files above, 100,004 entries.
   for (let f = 0; f < 1000; f++) {
     const folder = join(project, 'src', `module${f % 40}`, `feature${f}`);
@@ -38,29 +42,33 @@ describe('quick file search on 100,000 entries', () => {
    * changes one attribute.
    */
   const timeToFrame = (action: 'baseline' | 'open' | 'type', typed: string) =>
-    browser.executeAsync((what: string, text: string, done: (ms: [number, number]) => void) => {
-      const rows = () => document.querySelectorAll('.fileSearchItem').length;
-      const start = performance.now();
-      let ready: () => boolean;
-      if (what === 'baseline') {
-        document.body.dataset.measure = String(start);
-        ready = () => true;
-      } else if (what === 'open') {
-        (document.querySelector('input[aria-label="Search files"]') as HTMLInputElement).click();
-        ready = () => rows() > 0;
-      } else {
-        const field = document.querySelector('input[placeholder="Search files..."]') as HTMLInputElement;
-        const before = rows();
-        // What typing does: the value changes and the field reports its input.
-        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(field, text);
-        field.dispatchEvent(new Event('input', { bubbles: true }));
-        ready = () => rows() > 0 && rows() !== before;
-      }
-      const script = performance.now() - start;
-      const drawn = () => done([performance.now() - start, script]);
-      const check = () => requestAnimationFrame(ready() ? drawn : check);
-      requestAnimationFrame(check);
-    }, action, typed);
+    browser.executeAsync(
+      (what: string, text: string, done: (ms: [number, number]) => void) => {
+        const rows = () => document.querySelectorAll('.fileSearchItem').length;
+        const start = performance.now();
+        let ready: () => boolean;
+        if (what === 'baseline') {
+          document.body.dataset.measure = String(start);
+          ready = () => true;
+        } else if (what === 'open') {
+          (document.querySelector('input[aria-label="Search files"]') as HTMLInputElement).click();
+          ready = () => rows() > 0;
+        } else {
+          const field = document.querySelector('input[placeholder="Search files..."]') as HTMLInputElement;
+          const before = rows();
+          // What typing does: the value changes and the field reports its input.
+          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(field, text);
+          field.dispatchEvent(new Event('input', { bubbles: true }));
+          ready = () => rows() > 0 && rows() !== before;
+        }
+        const script = performance.now() - start;
+        const drawn = () => done([performance.now() - start, script]);
+        const check = () => requestAnimationFrame(ready() ? drawn : check);
+        requestAnimationFrame(check);
+      },
+      action,
+      typed,
+    );
 
   const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 

@@ -107,10 +107,16 @@ export async function clickButton(browser: Browser, label: string): Promise<void
 export async function replaceServices(browser: Browser, answers: Record<string, unknown>): Promise<void> {
   await browser.execute((table: Record<string, unknown>) => {
     type Handler = { postMessage(message: unknown): Promise<unknown> };
-    type Page = { webkit: { messageHandlers: { quorvel: Handler } }; keptDialogHandler?: Handler; serviceCalls?: unknown[] };
+    type Page = {
+      webkit: { messageHandlers: { quorvel: Handler } };
+      keptDialogHandler?: Handler;
+      serviceCalls?: unknown[];
+    };
     const page = window as unknown as Page;
     const handler = page.webkit.messageHandlers.quorvel;
-    const original = (page.keptDialogHandler as { original?: Handler['postMessage'] } | undefined)?.original ?? handler.postMessage.bind(handler);
+    const original =
+      (page.keptDialogHandler as { original?: Handler['postMessage'] } | undefined)?.original ??
+      handler.postMessage.bind(handler);
     page.serviceCalls = [];
     handler.postMessage = (message: unknown) => {
       const { service, args } = (message ?? {}) as { service?: string; args?: unknown };

@@ -54,7 +54,12 @@ describe('the guide workspace', () => {
 
   const treeRow = (name: string) => browser.$(`//*[@role="treeitem"][normalize-space(.)=${JSON.stringify(name)}]`);
   const treeNames = () =>
-    browser.execute(() => Array.from(document.querySelectorAll('[role="treeitem"]'), (row) => `${row.getAttribute('aria-level')}:${row.textContent}`));
+    browser.execute(() =>
+      Array.from(
+        document.querySelectorAll('[role="treeitem"]'),
+        (row) => `${row.getAttribute('aria-level')}:${row.textContent}`,
+      ),
+    );
 
   async function showFile(...names: string[]) {
     for (const name of names) {
@@ -72,7 +77,9 @@ describe('the guide workspace', () => {
     let marks: string[] = [];
     await browser.waitUntil(
       async () => {
-        marks = await browser.execute(() => Array.from(document.querySelectorAll('.linkableDecoration'), (mark) => mark.textContent ?? ''));
+        marks = await browser.execute(() =>
+          Array.from(document.querySelectorAll('.linkableDecoration'), (mark) => mark.textContent ?? ''),
+        );
         return marks.length > 0;
       },
       { timeout: 20_000, timeoutMsg: 'link mode marked no symbol' },
@@ -83,7 +90,9 @@ describe('the guide workspace', () => {
   async function pickSymbol(text: string) {
     await browser.$('button[aria-label="Insert code location"]').click();
     await linkableMarks();
-    const mark = browser.$(`//*[contains(concat(" ", @class, " "), " linkableDecoration ")][.=${JSON.stringify(text)}]`);
+    const mark = browser.$(
+      `//*[contains(concat(" ", @class, " "), " linkableDecoration ")][.=${JSON.stringify(text)}]`,
+    );
     await mark.click();
   }
 
@@ -97,7 +106,11 @@ describe('the guide workspace', () => {
       const numbers = Array.from(document.querySelectorAll<HTMLElement>('.codeViewer .margin-view-overlays > div'));
       const number = numbers.find((element) => element.style.top === lineTop)?.querySelector('.line-numbers');
       const editor = document.querySelector('.codeViewer .monaco-editor')!.getBoundingClientRect();
-      return { text: frame.textContent ?? '', line: number?.textContent ?? '', offCentre: Math.abs(top - (editor.top + editor.height / 2)) / editor.height };
+      return {
+        text: frame.textContent ?? '',
+        line: number?.textContent ?? '',
+        offCentre: Math.abs(top - (editor.top + editor.height / 2)) / editor.height,
+      };
     });
   }
 
@@ -111,7 +124,8 @@ describe('the guide workspace', () => {
     return shown!;
   }
 
-  const symbolLink = (name: string) => browser.$(`//*[contains(@class, "symbol-link")][normalize-space(.)=${JSON.stringify(name)}]`);
+  const symbolLink = (name: string) =>
+    browser.$(`//*[contains(@class, "symbol-link")][normalize-space(.)=${JSON.stringify(name)}]`);
 
   it('links a picked symbol, saves it, and finds it again after edits; a renamed symbol is not found', async () => {
     await openGuide('walkthrough.md');
@@ -141,7 +155,10 @@ describe('the guide workspace', () => {
     expect(frame.offCentre).toBeLessThan(0.1);
     await screenshot(browser, '21-workspace-navigated');
 
-    writeFileSync(join(project, 'src/greet.js'), lines(100, 'above') + greetSource.replace('function greet', 'function welcome'));
+    writeFileSync(
+      join(project, 'src/greet.js'),
+      lines(100, 'above') + greetSource.replace('function greet', 'function welcome'),
+    );
     await symbolLink('greet').click();
     await waitForTexts(browser, 'Could not find the symbol');
     expect((await highlighted())?.line).toBe('101');
@@ -154,7 +171,9 @@ describe('the guide workspace', () => {
     const expectRows = async (expected: string[]) => {
       let shown: string[] = [];
       await browser
-        .waitUntil(async () => JSON.stringify((shown = await rows())) === JSON.stringify([...expected].sort()), { timeout: 10_000 })
+        .waitUntil(async () => JSON.stringify((shown = await rows())) === JSON.stringify([...expected].sort()), {
+          timeout: 10_000,
+        })
         .catch(() => expect(shown).toEqual([...expected].sort()));
     };
     const top = ['2:README.md', '2:docs', '2:quorvel.json', '2:src'];

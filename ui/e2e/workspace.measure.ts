@@ -88,7 +88,11 @@ describe('guide page timings', () => {
     // the tree's own work lies between the two.
     await browser.execute(() => {
       type Handler = { postMessage(message: unknown): Promise<unknown> };
-      const page = window as unknown as { webkit: { messageHandlers: { quorvel: Handler } }; keptDialogHandler?: Handler; times: Record<string, number> };
+      const page = window as unknown as {
+        webkit: { messageHandlers: { quorvel: Handler } };
+        keptDialogHandler?: Handler;
+        times: Record<string, number>;
+      };
       const handler = page.webkit.messageHandlers.quorvel;
       const original = handler.postMessage.bind(handler);
       page.times = {};
@@ -109,19 +113,34 @@ describe('guide page timings', () => {
       observer.observe(document.body, { childList: true, subtree: true });
     });
     await browser.$(`//*[normalize-space(text())=${JSON.stringify(name)}]`).click();
-    await browser.waitUntil(async () => (await browser.$('.guideHeader').getText().catch(() => '')).includes(`/ ${name}`), {
-      timeout: 90_000,
-      timeoutMsg: `the guide page of ${name} did not show`,
-    });
+    await browser.waitUntil(
+      async () =>
+        (
+          await browser
+            .$('.guideHeader')
+            .getText()
+            .catch(() => '')
+        ).includes(`/ ${name}`),
+      {
+        timeout: 90_000,
+        timeoutMsg: `the guide page of ${name} did not show`,
+      },
+    );
   }
 
   it('draws the rows of a 100,000-file tree within a frame, and scrolls them', async () => {
     await openGuide('small.md');
-    await browser.waitUntil(() => browser.execute(() => (window as unknown as { times: { firstRows?: number } }).times.firstRows !== undefined), {
-      timeout: 60_000,
-    });
+    await browser.waitUntil(
+      () =>
+        browser.execute(() => (window as unknown as { times: { firstRows?: number } }).times.firstRows !== undefined),
+      {
+        timeout: 60_000,
+      },
+    );
     const times = await browser.execute(() => (window as unknown as { times: Record<string, number> }).times);
-    console.log(`tree of 100,000 files: answer to first rows drawn ${(times.firstRows - times.treeAnswer).toFixed(1)} ms`);
+    console.log(
+      `tree of 100,000 files: answer to first rows drawn ${(times.firstRows - times.treeAnswer).toFixed(1)} ms`,
+    );
     // Folders come in the order the disk lists them: open "many" and the first folder below it.
     await browser.$('//*[@role="treeitem"][normalize-space(.)="many"]').click();
     const closed = '[role="treeitem"][aria-level="3"][aria-expanded="false"]';
@@ -129,7 +148,9 @@ describe('guide page timings', () => {
     await browser.$(closed).click();
     // The same frames without scrolling: what the machine gives an idle page.
     console.log(`idle page, frame intervals: ${summary(await scrollFrames(browser, '.FileTreeList', 0, 120))}`);
-    console.log(`tree list scrolling (1,100 rows), frame intervals: ${summary(await scrollFrames(browser, '.FileTreeList', 120, 120))}`);
+    console.log(
+      `tree list scrolling (1,100 rows), frame intervals: ${summary(await scrollFrames(browser, '.FileTreeList', 120, 120))}`,
+    );
   });
 
   it('marks every symbol of a 1.2 MB script, and scrolls with the marks on', async () => {
@@ -145,22 +166,31 @@ describe('guide page timings', () => {
     await browser.execute(() => {
       const page = window as unknown as { times: Record<string, number> };
       page.times = {};
-      document.querySelector('button[aria-label="Insert code location"]')!.addEventListener('click', () => {
-        page.times.click = performance.now();
-        const poll = () => {
-          if (document.querySelector('.linkableDecoration')) page.times.marked = performance.now();
-          else requestAnimationFrame(poll);
-        };
-        requestAnimationFrame(poll);
-      }, { capture: true, once: true });
+      document.querySelector('button[aria-label="Insert code location"]')!.addEventListener(
+        'click',
+        () => {
+          page.times.click = performance.now();
+          const poll = () => {
+            if (document.querySelector('.linkableDecoration')) page.times.marked = performance.now();
+            else requestAnimationFrame(poll);
+          };
+          requestAnimationFrame(poll);
+        },
+        { capture: true, once: true },
+      );
     });
     await button.click();
-    await browser.waitUntil(() => browser.execute(() => (window as unknown as { times: { marked?: number } }).times.marked !== undefined), {
-      timeout: 60_000,
-    });
+    await browser.waitUntil(
+      () => browser.execute(() => (window as unknown as { times: { marked?: number } }).times.marked !== undefined),
+      {
+        timeout: 60_000,
+      },
+    );
     const times = await browser.execute(() => (window as unknown as { times: Record<string, number> }).times);
     console.log(`link mode on a 1.2 MB script: click to marks drawn ${(times.marked - times.click).toFixed(1)} ms`);
-    console.log(`code view scrolling with marks on, frame intervals: ${summary(await scrollFrames(browser, '.codeViewer .monaco-scrollable-element', 200, 60))}`);
+    console.log(
+      `code view scrolling with marks on, frame intervals: ${summary(await scrollFrames(browser, '.codeViewer .monaco-scrollable-element', 200, 60))}`,
+    );
   });
 
   it('answers key presses in a 200 KB guide within a frame', async () => {
@@ -182,15 +212,25 @@ describe('guide page timings', () => {
       area.focus();
     });
     // The guide's links name symbols the file does not hold: the background check marks each one broken.
-    const brokenNow = () => browser.execute(() => [document.querySelectorAll('.symbol-link-broken').length, document.querySelectorAll('.symbol-link').length]);
+    const brokenNow = () =>
+      browser.execute(() => [
+        document.querySelectorAll('.symbol-link-broken').length,
+        document.querySelectorAll('.symbol-link').length,
+      ]);
     const [brokenBefore, links] = await brokenNow();
     const typingStart = Date.now();
     for (let i = 0; i < 60; i++) await browser.keys('x');
     const frames = await browser.execute(() => (window as unknown as { keyFrames: number[] }).keyFrames);
     const [brokenAfter] = await brokenNow();
     console.log(`typing in a 200 KB guide, key press to next frame: ${summary(frames)}`);
-    console.log(`  meanwhile the link check marked ${brokenAfter - brokenBefore} of ${links} links broken (${brokenBefore} before typing, ${((Date.now() - typingStart) / 1000).toFixed(1)} s of typing)`);
-    await browser.waitUntil(async () => (await brokenNow())[0] === links, { timeout: 120_000, interval: 200, timeoutMsg: 'the check never marked every link' });
+    console.log(
+      `  meanwhile the link check marked ${brokenAfter - brokenBefore} of ${links} links broken (${brokenBefore} before typing, ${((Date.now() - typingStart) / 1000).toFixed(1)} s of typing)`,
+    );
+    await browser.waitUntil(async () => (await brokenNow())[0] === links, {
+      timeout: 120_000,
+      interval: 200,
+      timeoutMsg: 'the check never marked every link',
+    });
     console.log(`  every link checked ${((Date.now() - typingStart) / 1000).toFixed(1)} s after typing began`);
     await browser.execute(() => void ((window as unknown as { keyFrames: number[] }).keyFrames = []));
     for (let i = 0; i < 60; i++) await browser.keys('x');

@@ -41,7 +41,9 @@ CommandLine parse_command_line(std::span<const char* const> arguments) {
 
 std::string help_text(std::string_view version) {
   return "Usage: quorvel [OPTION]... [FOLDER]\n"
-         "Quorvel " + std::string(version) + ": guides to a code base, with links to its code symbols.\n"
+         "Quorvel " +
+         std::string(version) +
+         ": guides to a code base, with links to its code symbols.\n"
          "\n"
          "  FOLDER          open this project folder at start and show its guides\n"
          "  -h, --help      show this help and exit\n"

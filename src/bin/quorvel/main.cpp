@@ -64,17 +64,10 @@ int main(int argc, char** argv) {
   const auto line = quorvel::program::parse_command_line(
       std::span<const char* const>(const_cast<const char* const*>(argv) + 1, static_cast<std::size_t>(argc - 1)));
   switch (line.action) {
-    case CommandLine::Action::Misuse:
-      std::fprintf(stderr, "%s\n", line.problem.c_str());
-      return 2;
-    case CommandLine::Action::Help:
-      std::fputs(quorvel::program::help_text(QUORVEL_VERSION).c_str(), stdout);
-      return 0;
-    case CommandLine::Action::Version:
-      std::puts("quorvel " QUORVEL_VERSION);
-      return 0;
-    case CommandLine::Action::Run:
-      break;
+    case CommandLine::Action::Misuse: std::fprintf(stderr, "%s\n", line.problem.c_str()); return 2;
+    case CommandLine::Action::Help: std::fputs(quorvel::program::help_text(QUORVEL_VERSION).c_str(), stdout); return 0;
+    case CommandLine::Action::Version: std::puts("quorvel " QUORVEL_VERSION); return 0;
+    case CommandLine::Action::Run: break;
   }
   const bool automation = line.automation;
   std::optional<std::string> startup_folder;
@@ -100,8 +93,8 @@ int main(int argc, char** argv) {
   config.feedback = {kFeedbackFormUrl, kCommunityUrl};
   config.automation = automation;
   config.icons = window_icons();
-  config.services =
-      quorvel::program::program_services(std::move(startup_folder), quorvel::recent::recent_projects_file(settings_file));
+  config.services = quorvel::program::program_services(std::move(startup_folder),
+                                                       quorvel::recent::recent_projects_file(settings_file));
   config.on_setup = [automation](quorvel::shell::Desktop& desktop) {
     // The update check runs once, in the background; never under automation.
     if (!automation) quorvel::shell::start_update_check(desktop, quorvel::updater::UpdaterSettings::from_build());

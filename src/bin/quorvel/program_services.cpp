@@ -28,7 +28,8 @@ template <typename Change>
 shell::ProgramService list_change(std::shared_ptr<recent::RecentProjects> recent, std::string name, Change change) {
   return [recent = std::move(recent), name = std::move(name), change](const Json& args) {
     const auto path = args.find("path");
-    if (path == args.end() || !path->is_string()) return failure("invalid args for " + name + ": path must be a string");
+    if (path == args.end() || !path->is_string())
+      return failure("invalid args for " + name + ": path must be a string");
     const auto list = change(*recent, path->get<std::string>());
     if (!list.ok()) return failure("the recent projects could not be saved: " + list.error().reason());
     return shell::ServiceAnswer{true, described(list.value())};
@@ -55,12 +56,12 @@ shell::ProgramServices program_services(std::optional<std::string> startup_folde
     return shell::ServiceAnswer{true, std::move(answer)};
   };
   services["recent_projects"] = [recent](const Json&) { return shell::ServiceAnswer{true, described(recent->list())}; };
-  services["recent_projects_add"] =
-      list_change(recent, "recent_projects_add",
-                  [](recent::RecentProjects& projects, const std::string& path) { return projects.add(path); });
-  services["recent_projects_remove"] =
-      list_change(recent, "recent_projects_remove",
-                  [](recent::RecentProjects& projects, const std::string& path) { return projects.remove(path); });
+  services["recent_projects_add"] = list_change(
+      recent, "recent_projects_add",
+      [](recent::RecentProjects& projects, const std::string& path) { return projects.add(path); });
+  services["recent_projects_remove"] = list_change(
+      recent, "recent_projects_remove",
+      [](recent::RecentProjects& projects, const std::string& path) { return projects.remove(path); });
   return services;
 }
 

@@ -72,7 +72,8 @@ GtkWidget* message_dialog(GtkWindow* parent, const MessageOptions& options, GtkM
                           GtkButtonsType buttons) {
   GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type, buttons, "%s",
                                              options.title ? options.title->c_str() : options.message.c_str());
-  if (options.title) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", options.message.c_str());
+  if (options.title)
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", options.message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), options.title ? options.title->c_str() : g_get_application_name());
   return dialog;
 }
@@ -114,7 +115,9 @@ void GtkDesktop::show_question(const MessageOptions& options, QuestionButtons bu
   const bool yes_no = buttons == QuestionButtons::YesNo;
   const bool labelled = options.ok_label || options.cancel_label;
   GtkWidget* dialog = message_dialog(parent_, options, GTK_MESSAGE_QUESTION,
-                                     labelled ? GTK_BUTTONS_NONE : yes_no ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK_CANCEL);
+                                     labelled ? GTK_BUTTONS_NONE
+                                     : yes_no ? GTK_BUTTONS_YES_NO
+                                              : GTK_BUTTONS_OK_CANCEL);
   if (labelled) {
     // Own labels name what the answer does; the harmless one is the default.
     gtk_dialog_add_buttons(GTK_DIALOG(dialog), options.cancel_label.value_or(yes_no ? "_No" : "_Cancel").c_str(),
@@ -162,9 +165,9 @@ void GtkDesktop::show_progress(const std::string& title, const std::string& text
   // Cancel (or closing the window) asks to stop; the owner hides the dialog.
   auto* on_cancel = new std::function<void()>(std::move(cancel));
   g_signal_connect_data(
-      dialog, "response", G_CALLBACK(+[](GtkDialog*, int, gpointer data) { (*static_cast<std::function<void()>*>(data))(); }),
-      on_cancel, [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
-      GConnectFlags(0));
+      dialog, "response",
+      G_CALLBACK(+[](GtkDialog*, int, gpointer data) { (*static_cast<std::function<void()>*>(data))(); }), on_cancel,
+      [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); }, GConnectFlags(0));
   gtk_widget_show_all(dialog);
 }
 

@@ -51,11 +51,12 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   if (!asset) return finish_not_found(request);
 
   auto* content = new std::string(std::move(asset->content));
-  GBytes* bytes = g_bytes_new_with_free_func(content->data(), content->size(),
-                                             [](gpointer owned) { delete static_cast<std::string*>(owned); }, content);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      content->data(), content->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); }, content);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   const std::string mime(asset->mime_type);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream,
+                                                                     static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -78,15 +79,16 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
                           gpointer data) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* shell = static_cast<Shell*>(data);
-  auto* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (uri_has_origin(uri, shell->origins) || uri == "about:blank")) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      (uri_has_origin(uri, shell->origins) || uri == "about:blank")) {
     webkit_policy_decision_use(decision);
     return TRUE;
   }
   const bool wants_outside = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
-                             webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+                             webkit_navigation_action_get_navigation_type(action) ==
+                                 WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   if (wants_outside && webkit_navigation_action_is_user_gesture(action) && link_allowed(uri)) {
     shell->desktop->open_link(uri);
   }
@@ -166,12 +168,12 @@ WebKitWebView* create_window(Shell* shell, bool automated) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   // The web inspector only in a development build (one that loads a dev server).
   const gboolean developing = !shell->config.dev_server_url.empty();
-  WebKitSettings* settings = webkit_settings_new_with_settings("enable-developer-extras", developing,
-                                                               "javascript-can-open-windows-automatically", FALSE,
-                                                               "enable-back-forward-navigation-gestures", FALSE, nullptr);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell->context,
-                                            "user-content-manager", content, "settings", settings,
-                                            "is-controlled-by-automation", automated, nullptr));
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-developer-extras", developing, "javascript-can-open-windows-automatically", FALSE,
+      "enable-back-forward-navigation-gestures", FALSE, nullptr);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell->context, "user-content-manager",
+                                            content, "settings", settings, "is-controlled-by-automation", automated,
+                                            nullptr));
   g_object_unref(settings);
   g_object_set_data(G_OBJECT(view), "quorvel-shell", shell);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, nullptr);
@@ -206,8 +208,8 @@ void set_default_icons(const std::vector<std::string>& icons) {
   for (const auto& png : icons) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
     if (!loader) continue;
-    const bool written =
-        gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr);
+    const bool written = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(),
+                                                 nullptr);
     const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
     GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     if (pixbuf) pixbufs = g_list_prepend(pixbufs, g_object_ref(pixbuf));
@@ -240,8 +242,9 @@ errors::Result<errors::Done> run(const Config& config, const commands::Router& r
   g_set_application_name(config.name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     gchar* program = g_file_read_link("/proc/self/exe", nullptr);
-    std::string text = std::string("cannot open a display. The window needs a graphical session (DISPLAY or "
-                                   "WAYLAND_DISPLAY); without one, run it under a virtual X server: xvfb-run -a ") +
+    std::string text = std::string(
+                           "cannot open a display. The window needs a graphical session (DISPLAY or "
+                           "WAYLAND_DISPLAY); without one, run it under a virtual X server: xvfb-run -a ") +
                        (program ? program : "quorvel");
     g_free(program);
     return AppError::refused(AppError::Kind::Unavailable, std::move(text));

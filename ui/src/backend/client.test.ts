@@ -10,10 +10,26 @@ describe('BackendClient', () => {
   it.each([
     ['open_project', () => backendClient.openProject('/p'), { path: '/p' }],
     ['get_file_content', () => backendClient.getFileContent('a.ts'), { path: 'a.ts' }],
-    ['find_symbol_in_position', () => backendClient.getSymbolInLocation('a.ts', 3, 0), { filePath: 'a.ts', row: 3, column: 0 }],
-    ['find_symbol_in_position', () => backendClient.getSymbolInLocation('a.ts', 3, 0, '0.2'), { filePath: 'a.ts', row: 3, column: 0, version: '0.2' }],
-    ['symbol_details_from_id', () => backendClient.getLocationForId('a.ts', 'x', '0.1'), { filePath: 'a.ts', id: 'x', version: '0.1' }],
-    ['suggest_symbols', () => backendClient.suggestSymbols('a.ts', 'x', '0.2', 'f'), { filePath: 'a.ts', id: 'x', version: '0.2', name: 'f' }],
+    [
+      'find_symbol_in_position',
+      () => backendClient.getSymbolInLocation('a.ts', 3, 0),
+      { filePath: 'a.ts', row: 3, column: 0 },
+    ],
+    [
+      'find_symbol_in_position',
+      () => backendClient.getSymbolInLocation('a.ts', 3, 0, '0.2'),
+      { filePath: 'a.ts', row: 3, column: 0, version: '0.2' },
+    ],
+    [
+      'symbol_details_from_id',
+      () => backendClient.getLocationForId('a.ts', 'x', '0.1'),
+      { filePath: 'a.ts', id: 'x', version: '0.1' },
+    ],
+    [
+      'suggest_symbols',
+      () => backendClient.suggestSymbols('a.ts', 'x', '0.2', 'f'),
+      { filePath: 'a.ts', id: 'x', version: '0.2', name: 'f' },
+    ],
     ['get_files', () => backendClient.getFiles(), undefined],
     ['save_file_content', () => backendClient.saveFileContent('g.md', '# G'), { path: 'g.md', content: '# G' }],
     ['create_guide', () => backendClient.createGuide(' intro '), { name: ' intro ' }],

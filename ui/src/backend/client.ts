@@ -15,7 +15,10 @@ export class BackendClient {
 
   /** The symbol at a position, its identifier made by the rules of `version` ("0.1" when left out). */
   getSymbolInLocation(filePath: string, row: number, column: number, version?: string): Promise<CodeSymbol | null> {
-    return invoke('find_symbol_in_position', version === undefined ? { filePath, row, column } : { filePath, row, column, version });
+    return invoke(
+      'find_symbol_in_position',
+      version === undefined ? { filePath, row, column } : { filePath, row, column, version },
+    );
   }
 
   getLocationForId(filePath: string, id: string, version: string): Promise<CodeRange | null> {

@@ -68,7 +68,10 @@ export const CodeViewer = memo(function CodeViewer({ activeFilePath, onCodeClick
       dispose();
     };
 
-    function createEditor({ monaco, defineMonokaiTheme, languageForPath }: typeof import('./monaco'), host: HTMLElement) {
+    function createEditor(
+      { monaco, defineMonokaiTheme, languageForPath }: typeof import('./monaco'),
+      host: HTMLElement,
+    ) {
       defineMonokaiTheme();
       const created = monaco.editor.create(host, {
         value: content ?? '',
@@ -115,7 +118,9 @@ export const CodeViewer = memo(function CodeViewer({ activeFilePath, onCodeClick
       const last = visible[visible.length - 1].endLineNumber;
       if (windowCovers(marked, first, last)) return;
       marked = markWindowAround(first, last);
-      marks.set(rangesInWindow(ranges, marked).map((range) => ({ range, options: { inlineClassName: 'linkableDecoration' } })));
+      marks.set(
+        rangesInWindow(ranges, marked).map((range) => ({ range, options: { inlineClassName: 'linkableDecoration' } })),
+      );
     };
     const scrolling = editor.onDidScrollChange(markVisible);
     backendClient.getSymbolsForFile(activeFilePath).then(
@@ -123,7 +128,9 @@ export const CodeViewer = memo(function CodeViewer({ activeFilePath, onCodeClick
         if (!current) return;
         if (!answer?.items) return console.error('No symbols for', activeFilePath, answer);
         const index = latest.current.lineIndex;
-        ranges = answer.items.map((range) => index.editorRange(range)).sort((a, b) => a.startLineNumber - b.startLineNumber);
+        ranges = answer.items
+          .map((range) => index.editorRange(range))
+          .sort((a, b) => a.startLineNumber - b.startLineNumber);
         markVisible();
       },
       (error: unknown) => console.error('Symbols request failed for', activeFilePath, error),
@@ -165,7 +172,12 @@ export const CodeViewer = memo(function CodeViewer({ activeFilePath, onCodeClick
   return (
     <Flex direction="column" height="100%" className="codeViewer">
       <div className="codeViewerArea">
-        <div ref={hostRef} className="codeViewerEditor" data-testid="code-editor" data-link-mode={linkMode || undefined} />
+        <div
+          ref={hostRef}
+          className="codeViewerEditor"
+          data-testid="code-editor"
+          data-link-mode={linkMode || undefined}
+        />
         <Tooltip content={linkModeTooltip(linkMode, linkable)}>
           <IconButton
             className="linkModeButton"
@@ -185,7 +197,13 @@ export const CodeViewer = memo(function CodeViewer({ activeFilePath, onCodeClick
           {activeFilePath}
         </Text>
         <Tooltip content="Copy file path">
-          <IconButton size="1" variant="soft" color="gray" aria-label="Copy file path" onClick={() => void copyText(activeFilePath ?? '')}>
+          <IconButton
+            size="1"
+            variant="soft"
+            color="gray"
+            aria-label="Copy file path"
+            onClick={() => void copyText(activeFilePath ?? '')}
+          >
             <Copy size={13} />
           </IconButton>
         </Tooltip>

@@ -4,7 +4,12 @@ import { describe, expect, it } from 'vitest';
 import { MARK_MARGIN_LINES, markWindowAround, rangesInWindow, windowCovers } from './markWindow';
 import type { EditorRange } from './positions';
 
-const range = (start: number, end = start): EditorRange => ({ startLineNumber: start, startColumn: 1, endLineNumber: end, endColumn: 4 });
+const range = (start: number, end = start): EditorRange => ({
+  startLineNumber: start,
+  startColumn: 1,
+  endLineNumber: end,
+  endColumn: 4,
+});
 
 describe('mark window', () => {
   const ranges = [range(1), range(5), range(5), range(9, 12), range(20), range(400), range(401)];

@@ -36,7 +36,11 @@ const ruleTable: [foreground: string | null, extra: { background?: string; fontS
     ],
   ],
   ['f0c674', {}, ['entity.name.class', 'entity.name.type.class', 'support.type', 'support.class']],
-  ['b5bd68', {}, ['string', 'constant.other.symbol', 'entity.other.inherited-class', 'markup.heading', 'markup.inserted.git_gutter']],
+  [
+    'b5bd68',
+    {},
+    ['string', 'constant.other.symbol', 'entity.other.inherited-class', 'markup.heading', 'markup.inserted.git_gutter'],
+  ],
   ['8abeb7', {}, ['keyword.operator', 'constant.other.color']],
   [
     '81a2be',
@@ -54,7 +58,11 @@ const ruleTable: [foreground: string | null, extra: { background?: string; fontS
   ['ced2cf', { background: 'df5f5f' }, ['invalid']],
   ['ced2cf', { background: '82a3bf' }, ['meta.separator']],
   ['ced2cf', { background: 'b798bf' }, ['invalid.deprecated']],
-  ['ffffff', {}, ['markup.inserted.diff', 'markup.deleted.diff', 'meta.diff.header.to-file', 'meta.diff.header.from-file']],
+  [
+    'ffffff',
+    {},
+    ['markup.inserted.diff', 'markup.deleted.diff', 'meta.diff.header.to-file', 'meta.diff.header.from-file'],
+  ],
   ['718c00', {}, ['markup.inserted.diff', 'meta.diff.header.to-file']],
   ['c82829', {}, ['markup.deleted.diff', 'meta.diff.header.from-file']],
   ['ffffff', { background: '4271ae' }, ['meta.diff.header.from-file', 'meta.diff.header.to-file']],

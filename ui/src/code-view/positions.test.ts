@@ -59,7 +59,12 @@ describe('LineIndex', () => {
   it('computes the highlight range from back-end units plus one', () => {
     // The highlight of "名前" as symbol navigation stores it: row and byte column plus one.
     const highlight = { start: { line: 3, column: 5 }, end: { line: 3, column: 11 } };
-    expect(index.highlightRange(highlight)).toEqual({ startLineNumber: 3, startColumn: 5, endLineNumber: 3, endColumn: 7 });
+    expect(index.highlightRange(highlight)).toEqual({
+      startLineNumber: 3,
+      startColumn: 5,
+      endLineNumber: 3,
+      endColumn: 7,
+    });
   });
 
   it('accounts for a byte-order mark that the editor does not show', () => {

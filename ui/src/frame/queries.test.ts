@@ -37,7 +37,14 @@ describe('query cache', () => {
 
     await vi.advanceTimersByTimeAsync(0);
     expect(callCount()).toBe(1);
-    for (const [wait, calls] of [[999, 1], [1, 2], [1999, 2], [1, 3], [3999, 3], [1, 4]] as const) {
+    for (const [wait, calls] of [
+      [999, 1],
+      [1, 2],
+      [1999, 2],
+      [1, 3],
+      [3999, 3],
+      [1, 4],
+    ] as const) {
       await vi.advanceTimersByTimeAsync(wait);
       expect(callCount()).toBe(calls);
     }

@@ -53,7 +53,9 @@ describe('guide route parameters', () => {
   ])('round-trip %s', (_, path, name) => roundTrip(path, name));
 
   it('round-trips any text', () => {
-    fc.assert(fc.property(fc.string({ unit: 'binary', minLength: 1 }), fc.string({ unit: 'binary', minLength: 1 }), roundTrip));
+    fc.assert(
+      fc.property(fc.string({ unit: 'binary', minLength: 1 }), fc.string({ unit: 'binary', minLength: 1 }), roundTrip),
+    );
   });
 
   it('never puts "/", "+" or "=" into a parameter', () => {

@@ -15,7 +15,13 @@ async function mount(content: string) {
   let editor: Editor | undefined;
   const reportNowRef: { current: (() => void) | null } = { current: null };
   const view = render(
-    <GuideEditor content={content} onEditor={(e) => (editor = e)} onContentChange={onContentChange} onSymbolClick={onSymbolClick} reportNowRef={reportNowRef} />,
+    <GuideEditor
+      content={content}
+      onEditor={(e) => (editor = e)}
+      onContentChange={onContentChange}
+      onSymbolClick={onSymbolClick}
+      reportNowRef={reportNowRef}
+    />,
   );
   // The editor announces itself once it has been created, after the first render.
   await waitFor(() => expect(editor).toBeDefined());
@@ -53,7 +59,12 @@ describe('GuideEditor', () => {
 
   it('reports an inserted symbol link, and its removal on undo', async () => {
     const { editor, reported } = await mount('Call it');
-    act(() => editor.chain().insertContent({ type: 'symbolLink', attrs: { name: 'f', path: 'a.js', id: 'i', version: '0.1' } }).run());
+    act(() =>
+      editor
+        .chain()
+        .insertContent({ type: 'symbolLink', attrs: { name: 'f', path: 'a.js', id: 'i', version: '0.1' } })
+        .run(),
+    );
     expect(reported()).toHaveBeenLastCalledWith('Call it[f](0)\n\n\n[0]: quorvels||0.1||a.js||i');
     act(() => editor.commands.undo());
     expect(reported()).toHaveBeenLastCalledWith('Call it\n\n');
@@ -61,7 +72,12 @@ describe('GuideEditor', () => {
 
   it('reads symbol-link elements and writes them back with their attributes', async () => {
     const { editor, reported } = await mount('');
-    act(() => editor.commands.setContent('<p>x <symbol-link name="f" path="a.js" id="i" version="0.1"></symbol-link><symbol-link name="g"></symbol-link></p>', { emitUpdate: true }));
+    act(() =>
+      editor.commands.setContent(
+        '<p>x <symbol-link name="f" path="a.js" id="i" version="0.1"></symbol-link><symbol-link name="g"></symbol-link></p>',
+        { emitUpdate: true },
+      ),
+    );
     const paragraph = editor.getJSON().content![0];
     expect(paragraph.content!.slice(1)).toEqual([
       { type: 'symbolLink', attrs: { name: 'f', path: 'a.js', id: 'i', version: '0.1' } },

@@ -56,7 +56,14 @@ function stillSelected(editor: Editor, box: HTMLElement): boolean {
   return pos !== null && from === pos && to === pos + 1;
 }
 
-export const GuideEditor = memo(function GuideEditor({ content, onEditor, onContentChange, onSymbolClick, reportNowRef, linkHealth }: GuideEditorProps) {
+export const GuideEditor = memo(function GuideEditor({
+  content,
+  onEditor,
+  onContentChange,
+  onSymbolClick,
+  reportNowRef,
+  linkHealth,
+}: GuideEditorProps) {
   const callbacks = useRef({ onEditor, onContentChange, onSymbolClick });
   callbacks.current = { onEditor, onContentChange, onSymbolClick };
   const pending = useRef<Editor | null>(null);

@@ -68,7 +68,10 @@ function sameAttrs(a: Record<string, unknown> | undefined, b: Record<string, unk
 export function sameMarks(a: DocMark[] | undefined, b: DocMark[] | undefined): boolean {
   const left = a ?? [];
   const right = b ?? [];
-  return left.length === right.length && left.every((mark, i) => mark.type === right[i].type && sameAttrs(mark.attrs, right[i].attrs));
+  return (
+    left.length === right.length &&
+    left.every((mark, i) => mark.type === right[i].type && sameAttrs(mark.attrs, right[i].attrs))
+  );
 }
 
 /** Neighbouring texts with the same marks become one text, as in the editor. */

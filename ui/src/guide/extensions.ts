@@ -21,7 +21,9 @@ export const PLACEHOLDER_TEXT = 'Start typing here...';
 const FrozenDocument = Extension.create({
   name: 'frozenDocument',
   addProseMirrorPlugins() {
-    return [new Plugin({ key: new PluginKey('frozenDocument'), filterTransaction: (transaction) => !transaction.docChanged })];
+    return [
+      new Plugin({ key: new PluginKey('frozenDocument'), filterTransaction: (transaction) => !transaction.docChanged }),
+    ];
   },
 });
 
@@ -67,7 +69,8 @@ function refusalOf(schema: Schema, doc: DocNode): string | null {
     const node = schema.nodeFromJSON(doc);
     let refusal: string | null = null;
     node.descendants((child) => {
-      if (refusal === null && !child.isLeaf && !child.type.validContent(child.content)) refusal = 'The editor cannot hold a ' + child.type.name + ' with this content';
+      if (refusal === null && !child.isLeaf && !child.type.validContent(child.content))
+        refusal = 'The editor cannot hold a ' + child.type.name + ' with this content';
       return refusal === null;
     });
     return refusal;

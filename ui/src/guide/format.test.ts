@@ -8,18 +8,28 @@ import { documentToMarkdown, markdownToDocument, readGuide, UNSTABLE_MESSAGE } f
 const LINK_ATTRS = { target: '_blank', rel: 'noopener noreferrer nofollow', class: null };
 const link = (href: string | null): DocMark => ({ type: 'link', attrs: { href, ...LINK_ATTRS } });
 const mark = (type: string): DocMark => ({ type });
-const text = (value: string, ...marks: DocMark[]): DocNode => (marks.length > 0 ? { type: 'text', text: value, marks } : { type: 'text', text: value });
+const text = (value: string, ...marks: DocMark[]): DocNode =>
+  marks.length > 0 ? { type: 'text', text: value, marks } : { type: 'text', text: value };
 const para = (...content: DocNode[]): DocNode => ({ type: 'paragraph', content });
 const item = (...content: DocNode[]): DocNode => ({ type: 'listItem', content });
 const bullets = (...items: DocNode[]): DocNode => ({ type: 'bulletList', content: items });
 const numbers = (...items: DocNode[]): DocNode => ({ type: 'orderedList', attrs: { start: 1 }, content: items });
 const doc = (...content: DocNode[]): DocNode => ({ type: 'doc', content });
-const symbol = (name: string, path: string, id: string, version = '0.1'): DocNode => ({ type: 'symbolLink', attrs: { name, path, id, version } });
+const symbol = (name: string, path: string, id: string, version = '0.1'): DocNode => ({
+  type: 'symbolLink',
+  attrs: { name, path, id, version },
+});
 
 const greet = symbol('greet', 'src/greet.js', 'root:function_declaration:greet:identifier:greet');
 const workedExample = doc(
   { type: 'heading', attrs: { level: 2 }, content: [text('Greeting')] },
-  para(text('Call '), greet, text(' with a name; see '), text('the notes', link('docs/notes.md'), mark('bold')), text('.')),
+  para(
+    text('Call '),
+    greet,
+    text(' with a name; see '),
+    text('the notes', link('docs/notes.md'), mark('bold')),
+    text('.'),
+  ),
   bullets(item(para(text('one'))), item(para(text('two')), numbers(item(para(text('a'))), item(para(text('b')))))),
 );
 const workedExampleText = [
@@ -57,19 +67,39 @@ describe('writing', () => {
     ['a level-6 heading', doc({ type: 'heading', attrs: { level: 6 }, content: [text('Deep')] }), '###### Deep\n\n'],
     ['a missing heading level', doc({ type: 'heading', content: [text('H')] }), '# H\n\n'],
     ['two bullet lists', doc(bullets(item(para(text('a')))), bullets(item(para(text('b'))))), '- a\n\n- b\n\n\n'],
-    ['one symbol linked twice', doc(para(greet, text(' '), greet)), '[greet](0) [greet](1)\n\n\n[0]: quorvels||0.1||src/greet.js||root:function_declaration:greet:identifier:greet\n[1]: quorvels||0.1||src/greet.js||root:function_declaration:greet:identifier:greet'],
+    [
+      'one symbol linked twice',
+      doc(para(greet, text(' '), greet)),
+      '[greet](0) [greet](1)\n\n\n[0]: quorvels||0.1||src/greet.js||root:function_declaration:greet:identifier:greet\n[1]: quorvels||0.1||src/greet.js||root:function_declaration:greet:identifier:greet',
+    ],
     ['a symbol link without name', doc(para(symbol('', 'a.js', 'x'))), '[](0)\n\n\n[0]: quorvels||0.1||a.js||x'],
     ['a root that is not a doc', { type: 'paragraph', content: [] }, ''],
-    ['neighbours sharing a mark under one marker', doc(para(text('a ', mark('italic')), text('b', mark('bold'), mark('italic')))), '*a **b***\n\n'],
+    [
+      'neighbours sharing a mark under one marker',
+      doc(para(text('a ', mark('italic')), text('b', mark('bold'), mark('italic')))),
+      '*a **b***\n\n',
+    ],
     ['blanks moved outside a marked run', doc(para(text('x'), text(' a ', mark('bold')), text('y'))), 'x **a** y\n\n'],
     ['a marker beside a letter and punctuation', doc(para(text('x'), text('(y)', mark('bold')))), '&#120;**(y)**\n\n'],
     ['code with other marks inside the backticks', doc(para(text('c', mark('bold'), mark('code')))), '**`c`**\n\n'],
     ['code holding backticks and edge blanks', doc(para(text('` a', mark('code')))), '`` ` a ``\n\n'],
-    ['a block quote', doc({ type: 'blockquote', content: [para(text('q')), bullets(item(para(text('l'))))] }), '> q\n> - l\n>\n\n\n'],
-    ['a code block with its language', doc({ type: 'codeBlock', attrs: { language: 'ts' }, content: [text('let a = 1;\n```')] }), '````ts\nlet a = 1;\n```\n````\n\n'],
+    [
+      'a block quote',
+      doc({ type: 'blockquote', content: [para(text('q')), bullets(item(para(text('l'))))] }),
+      '> q\n> - l\n>\n\n\n',
+    ],
+    [
+      'a code block with its language',
+      doc({ type: 'codeBlock', attrs: { language: 'ts' }, content: [text('let a = 1;\n```')] }),
+      '````ts\nlet a = 1;\n```\n````\n\n',
+    ],
     ['a horizontal rule after text', doc(para(text('a')), { type: 'horizontalRule' }), 'a\n\n---\n\n'],
     ['a hard break', doc(para(text('a'), { type: 'hardBreak' }, text('b'))), 'a\\\nb\n\n'],
-    ['a heading after an item inside the item', doc(bullets(item(para(text('a')), { type: 'heading', attrs: { level: 2 }, content: [text('h')] }))), '- a\n  ## h\n\n\n'],
+    [
+      'a heading after an item inside the item',
+      doc(bullets(item(para(text('a')), { type: 'heading', attrs: { level: 2 }, content: [text('h')] }))),
+      '- a\n  ## h\n\n\n',
+    ],
   ])('%s', (_, input, expected) => {
     expect(documentToMarkdown(input)).toBe(expected);
   });
@@ -81,19 +111,51 @@ describe('reading', () => {
     ['"a", LF, "b" as one paragraph', 'a\nb\n\n', doc(para(text('a\nb')))],
     ['an empty line as a paragraph break', 'a\n\nb\n\n', doc(para(text('a')), para(text('b')))],
     ['a numbered list from 3', '3. a\n', doc(numbers(item(para(text('a')))))],
-    ['a bullet list then a numbered list', '- a\n\n1. b\n', doc(bullets(item(para(text('a')))), numbers(item(para(text('b')))))],
-    ['underscore emphasis and single tildes', '_x_ __y__ ~z~', doc(para(text('x', mark('italic')), text(' '), text('y', mark('bold')), text(' '), text('z', mark('strike'))))],
+    [
+      'a bullet list then a numbered list',
+      '- a\n\n1. b\n',
+      doc(bullets(item(para(text('a')))), numbers(item(para(text('b'))))),
+    ],
+    [
+      'underscore emphasis and single tildes',
+      '_x_ __y__ ~z~',
+      doc(para(text('x', mark('italic')), text(' '), text('y', mark('bold')), text(' '), text('z', mark('strike')))),
+    ],
     ['a task item', '- [x] done\n', doc(bullets(item(para(text('done')))))],
-    ['a link resolved through a normalised label', '[see](intro)\n\n[Intro]: notes.md', doc(para(text('see', link('notes.md'))))],
-    ['a link whose destination is not the normalised label', '[see](Intro)\n\n[Intro]: notes.md', doc(para(text('see', link('Intro'))))],
+    [
+      'a link resolved through a normalised label',
+      '[see](intro)\n\n[Intro]: notes.md',
+      doc(para(text('see', link('notes.md')))),
+    ],
+    [
+      'a link whose destination is not the normalised label',
+      '[see](Intro)\n\n[Intro]: notes.md',
+      doc(para(text('see', link('Intro')))),
+    ],
     ['an unresolved link to its own destination', '[t](http://x.org/a)', doc(para(text('t', link('http://x.org/a'))))],
     ['an angle-bracket autolink', '<http://x.org>', doc(para(text('http://x.org', link('http://x.org'))))],
     ['a bare address as the text it is', 'see www.x.org or a@b.org', doc(para(text('see www.x.org or a@b.org')))],
-    ['a symbol target with extra pieces', '[s](0)\n\n[0]: quorvels||1||p||i||more', doc(para(symbol('s', 'p', 'i', '1')))],
+    [
+      'a symbol target with extra pieces',
+      '[s](0)\n\n[0]: quorvels||1||p||i||more',
+      doc(para(symbol('s', 'p', 'i', '1'))),
+    ],
     ['a symbol target with missing pieces', '[s](0)\n\n[0]: quorvels||1', doc(para(symbol('s', '', '', '1')))],
-    ['a code span inside emphasis', '**a `b`**', doc(para(text('a ', mark('bold')), text('b', mark('bold'), mark('code'))))],
-    ['markup inside a link text', '[a *b*](0)\n\n[0]: u', doc(para(text('a ', link('u')), text('b', link('u'), mark('italic'))))],
-    ['an item starting with a heading', '- # h\n', doc(bullets(item(para(), { type: 'heading', attrs: { level: 1 }, content: [text('h')] })))],
+    [
+      'a code span inside emphasis',
+      '**a `b`**',
+      doc(para(text('a ', mark('bold')), text('b', mark('bold'), mark('code')))),
+    ],
+    [
+      'markup inside a link text',
+      '[a *b*](0)\n\n[0]: u',
+      doc(para(text('a ', link('u')), text('b', link('u'), mark('italic')))),
+    ],
+    [
+      'an item starting with a heading',
+      '- # h\n',
+      doc(bullets(item(para(), { type: 'heading', attrs: { level: 1 }, content: [text('h')] }))),
+    ],
   ])('%s', (_, input, expected) => {
     expect(markdownToDocument(input)).toEqual(expected);
   });
@@ -141,17 +203,31 @@ describe('text that holds markdown syntax reads back unchanged', () => {
 });
 
 describe('link destinations', () => {
-  const hrefs = ['plain/path.md', 'with blank', 'line\nend', '<angle>', 'open(paren', 'a(b)c', 'back\\*slash', '&amp;', ''];
+  const hrefs = [
+    'plain/path.md',
+    'with blank',
+    'line\nend',
+    '<angle>',
+    'open(paren',
+    'a(b)c',
+    'back\\*slash',
+    '&amp;',
+    '',
+  ];
   it.each(hrefs)('%j reads back exactly', (href) => {
     const input = doc(para(text('t', link(href))));
     expect(markdownToDocument(documentToMarkdown(input))).toEqual(input);
   });
   it('writes plain targets as they are and others in a readable form', () => {
-    const written = documentToMarkdown(doc(para(text('a', link('a(b)c')), text('b', link('x y')), text('c', link(null)))));
+    const written = documentToMarkdown(
+      doc(para(text('a', link('a(b)c')), text('b', link('x y')), text('c', link(null)))),
+    );
     expect(written.split('\n').slice(-3)).toEqual(['[0]: a(b)c', '[1]: <x y>', '[2]: <>']);
   });
   it('reads a null href back as the empty one', () => {
-    expect(markdownToDocument(documentToMarkdown(doc(para(text('t', link(null))))))).toEqual(doc(para(text('t', link('')))));
+    expect(markdownToDocument(documentToMarkdown(doc(para(text('t', link(null))))))).toEqual(
+      doc(para(text('t', link('')))),
+    );
   });
   it('keeps symbol fields with blanks and line ends', () => {
     const input = doc(para(symbol('n', 'dir with blank/a>b.ts', 'id\nx', '0.1')));
@@ -166,7 +242,18 @@ describe('blocks the editor has and verbatim content', () => {
     ['an empty code block', doc({ type: 'codeBlock', attrs: { language: null }, content: [] })],
     ['a horizontal rule', doc(para(text('a')), { type: 'horizontalRule' }, para(text('b')))],
     ['a hard break', doc(para(text('a'), { type: 'hardBreak' }, text('b')))],
-    ['a code block in a list item', doc(bullets(item(para(text('a')), { type: 'codeBlock', attrs: { language: null }, content: [text('x')] }, para(text('b')))))],
+    [
+      'a code block in a list item',
+      doc(
+        bullets(
+          item(
+            para(text('a')),
+            { type: 'codeBlock', attrs: { language: null }, content: [text('x')] },
+            para(text('b')),
+          ),
+        ),
+      ),
+    ],
   ];
   it.each(editorBlocks)('%s reads back as the same nodes', (_, input) => {
     expect(markdownToDocument(documentToMarkdown(input))).toEqual(input);
@@ -187,7 +274,9 @@ describe('blocks the editor has and verbatim content', () => {
   it('keeps images, inline HTML, footnote calls and reference links verbatim with their definitions', () => {
     const source = 'an ![img](a.png) <kbd>K</kbd> note[^1] and [ref][Site]\n\n[^1]: n\n\n[Site]: https://s.org\n';
     const read = markdownToDocument(source);
-    const verbatim = read.content![0].content!.filter((node) => node.type === 'verbatimInline').map((node) => node.attrs!.source);
+    const verbatim = read
+      .content![0].content!.filter((node) => node.type === 'verbatimInline')
+      .map((node) => node.attrs!.source);
     expect(verbatim).toEqual(['![img](a.png)', '<kbd>', '</kbd>', '[^1]', '[ref][Site]']);
     const written = documentToMarkdown(read);
     expect(written).toContain('[Site]: https://s.org');
@@ -203,9 +292,19 @@ describe('readGuide', () => {
     expect(readGuide('a\n\nb\n').ok).toBe(true);
   });
   it.each([
-    ['a relative target', 'See [](./x.md) and [more](https://y.org).\n', '[](./x.md)', 'See [](./x.md) and [more](0).\n\n\n[0]: https://y.org'],
+    [
+      'a relative target',
+      'See [](./x.md) and [more](https://y.org).\n',
+      '[](./x.md)',
+      'See [](./x.md) and [more](0).\n\n\n[0]: https://y.org',
+    ],
     ['no target', 'Empty [](), then *text*.\n', '[]()', 'Empty [](), then *text*.\n\n'],
-    ['a numbered target', 'A [](0) and [b](1).\n\n[0]: https://x.org\n[1]: https://b.org\n', '[](https://x.org)', 'A [](https://x.org) and [b](0).\n\n\n[0]: https://b.org'],
+    [
+      'a numbered target',
+      'A [](0) and [b](1).\n\n[0]: https://x.org\n[1]: https://b.org\n',
+      '[](https://x.org)',
+      'A [](https://x.org) and [b](0).\n\n\n[0]: https://b.org',
+    ],
   ])('keeps a link without text (%s) as its source and the rest editable', (_, text, source, saved) => {
     const reading = readGuide(text);
     expect(reading.ok).toBe(true);

@@ -4,7 +4,14 @@
 // import, so tools and tests run it in Node. The writer and the reader live in
 // writer.ts and reader.ts; this module is their one public entry.
 export type { DocMark, DocNode } from './document';
-export { LINK_READ_ATTRS, MARK_ORDER, SYMBOL_TARGET_PREFIX, SYMBOL_TARGET_SEPARATOR, VERBATIM_BLOCK, VERBATIM_INLINE } from './document';
+export {
+  LINK_READ_ATTRS,
+  MARK_ORDER,
+  SYMBOL_TARGET_PREFIX,
+  SYMBOL_TARGET_SEPARATOR,
+  VERBATIM_BLOCK,
+  VERBATIM_INLINE,
+} from './document';
 export { documentToMarkdown } from './writer';
 export type { GuideReading } from './reader';
 export {

@@ -12,7 +12,9 @@ const target = (path: string, id = 'root:f', version = '0.2'): SymbolTarget => (
 function controlledLookup() {
   const calls: { target: SymbolTarget; answer: (found: boolean) => void; fail: () => void }[] = [];
   const lookup = (asked: SymbolTarget) =>
-    new Promise<boolean>((resolve, reject) => calls.push({ target: asked, answer: resolve, fail: () => reject(new Error('channel')) }));
+    new Promise<boolean>((resolve, reject) =>
+      calls.push({ target: asked, answer: resolve, fail: () => reject(new Error('channel')) }),
+    );
   return { calls, lookup };
 }
 

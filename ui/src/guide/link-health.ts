@@ -106,7 +106,14 @@ export class LinkHealth {
     const key = targetKey(target);
     let entry = this.entries.get(key);
     if (entry === undefined) {
-      entry = { target: { ...target }, state: 'unknown', listeners: new Set(), queued: false, running: false, records: 0 };
+      entry = {
+        target: { ...target },
+        state: 'unknown',
+        listeners: new Set(),
+        queued: false,
+        running: false,
+        records: 0,
+      };
       this.entries.set(key, entry);
     }
     return entry;

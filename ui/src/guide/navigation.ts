@@ -20,7 +20,12 @@ export function highlightOf(range: CodeRange): Highlight {
 /** "failed" when the back end could not be asked. */
 export type SymbolLookupOutcome = 'found' | 'missing' | 'failed';
 
-export async function navigateToSymbol(path: string, id: unknown, _name: string, version: unknown): Promise<SymbolLookupOutcome> {
+export async function navigateToSymbol(
+  path: string,
+  id: unknown,
+  _name: string,
+  version: unknown,
+): Promise<SymbolLookupOutcome> {
   let range: CodeRange | null;
   try {
     range = await backendClient.getLocationForId(path, String(id), String(version));

@@ -46,7 +46,11 @@ function randomGuides(count: number, seed: number): string[] {
     const blocks: string[] = [];
     const size = 1 + Math.floor(next() * 8);
     for (let b = 0; b < size; ++b) {
-      blocks.push(next() < 0.4 ? `Text ${symbolLink(next)} and ${symbolLink(next)}.\n` : PIECES[Math.floor(next() * PIECES.length)]());
+      blocks.push(
+        next() < 0.4
+          ? `Text ${symbolLink(next)} and ${symbolLink(next)}.\n`
+          : PIECES[Math.floor(next() * PIECES.length)](),
+      );
     }
     guides.push(blocks.join('\n'));
   }
@@ -55,7 +59,9 @@ function randomGuides(count: number, seed: number): string[] {
 
 function readerCorpus(): string[] {
   const examples = spec.tests.map((example) => example.markdown.replace(/→/g, '\t'));
-  const withLinks = examples.map((text) => `${text}\nSee [greet](quorvels||0.2||src/greet.js||root:function_declaration:greet:identifier:greet).\n`);
+  const withLinks = examples.map(
+    (text) => `${text}\nSee [greet](quorvels||0.2||src/greet.js||root:function_declaration:greet:identifier:greet).\n`,
+  );
   return [...examples, ...withLinks, ...randomGuides(300, 11)];
 }
 

@@ -16,7 +16,12 @@ export type LinksReading = { ok: true; links: ReadLink[] } | { ok: false; messag
 function collectLinks(node: DocNode, out: ReadLink[]): void {
   if (node.type === 'symbolLink') {
     const attrs = node.attrs ?? {};
-    out.push({ name: String(attrs.name ?? ''), version: String(attrs.version ?? ''), path: String(attrs.path ?? ''), id: String(attrs.id ?? '') });
+    out.push({
+      name: String(attrs.name ?? ''),
+      version: String(attrs.version ?? ''),
+      path: String(attrs.path ?? ''),
+      id: String(attrs.id ?? ''),
+    });
   }
   for (const child of node.content ?? []) collectLinks(child, out);
 }

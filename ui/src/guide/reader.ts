@@ -6,7 +6,15 @@ import { gfmFromMarkdown } from 'mdast-util-gfm';
 import { gfm } from 'micromark-extension-gfm';
 import type { Nodes as MdNode, Root as MdRoot, PhrasingContent, Definition } from 'mdast';
 import type { DocMark, DocNode } from './document';
-import { joinTexts, LINK_READ_ATTRS, MARK_RANK, SYMBOL_TARGET_PREFIX, SYMBOL_TARGET_SEPARATOR, VERBATIM_BLOCK, VERBATIM_INLINE } from './document';
+import {
+  joinTexts,
+  LINK_READ_ATTRS,
+  MARK_RANK,
+  SYMBOL_TARGET_PREFIX,
+  SYMBOL_TARGET_SEPARATOR,
+  VERBATIM_BLOCK,
+  VERBATIM_INLINE,
+} from './document';
 import { savedForm } from './saved-form';
 import { destinationToMarkdown, documentToMarkdown } from './writer';
 
@@ -97,8 +105,13 @@ function readBlock(node: MdNode, ctx: ReaderContext): DocNode | null {
       return { type: 'blockquote', content: content.length > 0 ? content : [{ type: 'paragraph', content: [] }] };
     }
     case 'code': {
-      const info = node.lang === null || node.lang === undefined ? null : node.meta ? node.lang + ' ' + node.meta : node.lang;
-      return { type: 'codeBlock', attrs: { language: info }, content: node.value.length > 0 ? [{ type: 'text', text: node.value }] : [] };
+      const info =
+        node.lang === null || node.lang === undefined ? null : node.meta ? node.lang + ' ' + node.meta : node.lang;
+      return {
+        type: 'codeBlock',
+        attrs: { language: info },
+        content: node.value.length > 0 ? [{ type: 'text', text: node.value }] : [],
+      };
     }
     case 'thematicBreak':
       return { type: 'horizontalRule' };
@@ -186,7 +199,12 @@ function readInline(node: PhrasingContent, marks: DocMark[], ctx: ReaderContext,
   }
 }
 
-function readLink(node: PhrasingContent & { type: 'link' }, marks: DocMark[], ctx: ReaderContext, out: DocNode[]): void {
+function readLink(
+  node: PhrasingContent & { type: 'link' },
+  marks: DocMark[],
+  ctx: ReaderContext,
+  out: DocNode[],
+): void {
   if (isLiteralAutolink(node, ctx)) {
     // A bare address in running text stays the text it was typed as.
     const text = plainText(node.children);
@@ -219,7 +237,8 @@ export function markdownToDocument(text: string): DocNode {
   const root = parseMarkdown(text);
   const ctx: ReaderContext = { source: text, definitions: [], referenced: new Set(), containerDepth: 0 };
   for (const child of root.children) {
-    if (child.type === 'definition') ctx.definitions.push({ id: (child as Definition).identifier, url: (child as Definition).url });
+    if (child.type === 'definition')
+      ctx.definitions.push({ id: (child as Definition).identifier, url: (child as Definition).url });
   }
   collectReferences(root, ctx.referenced);
   return { type: 'doc', content: readBlocks(root.children as MdNode[], ctx) };

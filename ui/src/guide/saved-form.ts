@@ -3,7 +3,18 @@
 // The reader uses it to tell a guide that saves back faithfully; tests use it
 // as the expected side of every round trip.
 import type { DocMark, DocNode } from './document';
-import { EMPHASIS_ORDER, emphasisRunAt, joinTexts, LINK_READ_ATTRS, MARK_RANK, VERBATIM_BLOCK, VERBATIM_INLINE, sameMarks, WHITESPACE, writtenInlines } from './document';
+import {
+  EMPHASIS_ORDER,
+  emphasisRunAt,
+  joinTexts,
+  LINK_READ_ATTRS,
+  MARK_RANK,
+  VERBATIM_BLOCK,
+  VERBATIM_INLINE,
+  sameMarks,
+  WHITESPACE,
+  writtenInlines,
+} from './document';
 
 /** One character of text, or one inline atom, with its marks. */
 interface Unit {
@@ -60,7 +71,10 @@ function settleEmphasis(nodes: Unit[][], available: readonly string[]): void {
       continue;
     }
     const runNodes = nodes.slice(i, run.end);
-    settleEmphasis(runNodes, available.filter((mark) => mark !== run.mark));
+    settleEmphasis(
+      runNodes,
+      available.filter((mark) => mark !== run.mark),
+    );
     const units = runNodes.flat();
     for (let k = 0; k < units.length && isMovableBlank(units[k]); k++) dropMark(units[k], run.mark);
     for (let k = units.length - 1; k >= 0 && isMovableBlank(units[k]); k--) dropMark(units[k], run.mark);
@@ -85,7 +99,10 @@ function savedInlines(nodes: DocNode[], singleLine: boolean): DocNode[] {
         units.push({ ch, marks: lineEnd ? marks.filter((mark) => mark.type !== 'code') : marks });
       }
     } else {
-      units.push({ node: { type: node.type, ...(node.attrs ? { attrs: node.attrs } : {}) }, marks: normalMarks(node.marks, ATOM_MARKS[node.type]) });
+      units.push({
+        node: { type: node.type, ...(node.attrs ? { attrs: node.attrs } : {}) },
+        marks: normalMarks(node.marks, ATOM_MARKS[node.type]),
+      });
     }
   });
   settleEmphasis(nodeUnits, EMPHASIS_ORDER);
@@ -139,7 +156,11 @@ function savedBlock(block: DocNode): DocNode | null {
     }
     case 'codeBlock': {
       const text = content.map((child) => child.text ?? '').join('');
-      return { type: 'codeBlock', attrs: { language: normalLanguage(block.attrs?.language) }, content: text.length > 0 ? [{ type: 'text', text }] : [] };
+      return {
+        type: 'codeBlock',
+        attrs: { language: normalLanguage(block.attrs?.language) },
+        content: text.length > 0 ? [{ type: 'text', text }] : [],
+      };
     }
     case 'horizontalRule':
       return { type: 'horizontalRule' };
@@ -167,7 +188,13 @@ function savedBlocks(blocks: DocNode[]): DocNode[] {
     const saved = savedBlock(block);
     if (saved === null) continue;
     const last = merged[merged.length - 1];
-    if (last !== undefined && last.type === 'paragraph' && saved.type === 'paragraph' && !isEmptyParagraph(last) && !isEmptyParagraph(saved)) {
+    if (
+      last !== undefined &&
+      last.type === 'paragraph' &&
+      saved.type === 'paragraph' &&
+      !isEmptyParagraph(last) &&
+      !isEmptyParagraph(saved)
+    ) {
       last.content = joinTexts([...last.content!, { type: 'text', text: '\n' }, ...saved.content!]);
     } else {
       merged.push(saved);
@@ -177,7 +204,11 @@ function savedBlocks(blocks: DocNode[]): DocNode[] {
   for (const block of merged) {
     if (isEmptyParagraph(block)) continue;
     const last = out[out.length - 1];
-    if (last !== undefined && (block.type === 'bulletList' || block.type === 'orderedList') && last.type === block.type) {
+    if (
+      last !== undefined &&
+      (block.type === 'bulletList' || block.type === 'orderedList') &&
+      last.type === block.type
+    ) {
       last.content = [...last.content!, ...block.content!];
     } else {
       out.push(block);

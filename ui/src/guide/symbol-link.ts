@@ -65,7 +65,8 @@ export function retargetSymbolLink(editor: Editor, box: HTMLElement, target: Sym
 
 const ATTRIBUTE_NAMES = ['name', 'path', 'id', 'version'] as const;
 
-const sameAttributes = (a: ProseMirrorNode, b: ProseMirrorNode) => ATTRIBUTE_NAMES.every((name) => a.attrs[name] === b.attrs[name]);
+const sameAttributes = (a: ProseMirrorNode, b: ProseMirrorNode) =>
+  ATTRIBUTE_NAMES.every((name) => a.attrs[name] === b.attrs[name]);
 
 function textAttribute(name: string) {
   return {

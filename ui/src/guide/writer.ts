@@ -2,7 +2,16 @@
 // described in docs/guide-format.md). Writing escapes what would change
 // meaning, so that reading the text back gives the document's saved form.
 import type { DocMark, DocNode } from './document';
-import { EMPHASIS_ORDER, emphasisRunAt, SYMBOL_TARGET_PREFIX, SYMBOL_TARGET_SEPARATOR, VERBATIM_BLOCK, VERBATIM_INLINE, WHITESPACE, writtenInlines } from './document';
+import {
+  EMPHASIS_ORDER,
+  emphasisRunAt,
+  SYMBOL_TARGET_PREFIX,
+  SYMBOL_TARGET_SEPARATOR,
+  VERBATIM_BLOCK,
+  VERBATIM_INLINE,
+  WHITESPACE,
+  writtenInlines,
+} from './document';
 
 interface LinkEntry {
   id: string;
@@ -101,7 +110,9 @@ function codeSpan(text: string): string {
   for (const run of text.match(/`+/g) ?? []) longest = Math.max(longest, run.length);
   const fence = '`'.repeat(longest + 1);
   const allSpaces = /^ *$/.test(text);
-  const pad = !allSpaces && (text[0] === '`' || text[text.length - 1] === '`' || (text[0] === ' ' && text[text.length - 1] === ' '));
+  const pad =
+    !allSpaces &&
+    (text[0] === '`' || text[text.length - 1] === '`' || (text[0] === ' ' && text[text.length - 1] === ' '));
   return pad ? fence + ' ' + text + ' ' + fence : fence + text + fence;
 }
 
@@ -160,7 +171,14 @@ function hrefOf(mark: DocMark): string {
 function symbolTarget(node: DocNode): string {
   const attrs = node.attrs ?? {};
   const field = (name: string) => String(attrs[name] ?? '');
-  return SYMBOL_TARGET_PREFIX + field('version') + SYMBOL_TARGET_SEPARATOR + field('path') + SYMBOL_TARGET_SEPARATOR + field('id');
+  return (
+    SYMBOL_TARGET_PREFIX +
+    field('version') +
+    SYMBOL_TARGET_SEPARATOR +
+    field('path') +
+    SYMBOL_TARGET_SEPARATOR +
+    field('id')
+  );
 }
 
 function addLink(state: WriterState, url: string): string {
@@ -185,7 +203,11 @@ function inlineRunTokens(nodes: DocNode[], available: readonly string[], state: 
       i++;
       continue;
     }
-    const inner = inlineRunTokens(nodes.slice(i, run.end), available.filter((mark) => mark !== run.mark), state);
+    const inner = inlineRunTokens(
+      nodes.slice(i, run.end),
+      available.filter((mark) => mark !== run.mark),
+      state,
+    );
     wrapEmphasis(tokens, inner, EMPHASIS_MARKERS[run.mark]);
     i = run.end;
   }
@@ -438,7 +460,15 @@ function orderedStartLength(s: string, i: number): number {
   return after === undefined || WHITESPACE.test(after) ? match[0].length : 0;
 }
 
-function escapeChar(s: string, i: number, ch: string, blockStart: boolean, isFirst: boolean, isLast: boolean, ctx: EscapeContext): string {
+function escapeChar(
+  s: string,
+  i: number,
+  ch: string,
+  blockStart: boolean,
+  isFirst: boolean,
+  isLast: boolean,
+  ctx: EscapeContext,
+): string {
   switch (ch) {
     case '*':
     case '`':
@@ -472,7 +502,10 @@ function escapeChar(s: string, i: number, ch: string, blockStart: boolean, isFir
       return blockStart ? '\\' + ch : ch;
     case ':':
       // Also breaks "http://" so that a typed address stays plain text.
-      return (blockStart && s[i + 1] === '-') || (s.startsWith('//', i + 1) && /https?$/i.test(s.slice(Math.max(0, i - 5), i))) ? '\\:' : ch;
+      return (blockStart && s[i + 1] === '-') ||
+        (s.startsWith('//', i + 1) && /https?$/i.test(s.slice(Math.max(0, i - 5), i)))
+        ? '\\:'
+        : ch;
     case '.':
       return i >= 3 && s.slice(i - 3, i).toLowerCase() === 'www' ? '\\.' : ch;
     default:
@@ -519,16 +552,29 @@ function firstLineIsEmpty(list: DocNode): boolean {
 }
 
 /** Writes blocks one after another; `listIndent` is where the markers of lists at this level go. */
-function blocksToMarkdown(blocks: DocNode[], depth: number, listIndent: string, state: WriterState, out: BlockOutput): void {
+function blocksToMarkdown(
+  blocks: DocNode[],
+  depth: number,
+  listIndent: string,
+  state: WriterState,
+  out: BlockOutput,
+): void {
   for (const block of blocks) blockToMarkdown(block, depth, listIndent, state, out);
 }
 
-function blockToMarkdown(block: DocNode, depth: number, listIndent: string, state: WriterState, out: BlockOutput): void {
+function blockToMarkdown(
+  block: DocNode,
+  depth: number,
+  listIndent: string,
+  state: WriterState,
+  out: BlockOutput,
+): void {
   const children = block.content ?? [];
   switch (block.type) {
     case 'heading': {
       const level = Math.min(6, Math.max(1, Number(block.attrs?.level ?? 1) || 1));
-      out.text += '#'.repeat(level) + ' ' + inlineToMarkdown(children, state, { blockStart: false, singleLine: true }) + '\n';
+      out.text +=
+        '#'.repeat(level) + ' ' + inlineToMarkdown(children, state, { blockStart: false, singleLine: true }) + '\n';
       return;
     }
     case 'paragraph':
@@ -542,7 +588,9 @@ function blockToMarkdown(block: DocNode, depth: number, listIndent: string, stat
       if (endsWithTextLine(out)) out.text += '\n';
       const inner: BlockOutput = { text: '' };
       blocksToMarkdown(children, 0, '', state, inner);
-      const quoted = inner.text.replace(/\n$/, '').replace(/^/gm, (_, offset: number) => (inner.text[offset] === '\n' ? '>' : '> '));
+      const quoted = inner.text
+        .replace(/\n$/, '')
+        .replace(/^/gm, (_, offset: number) => (inner.text[offset] === '\n' ? '>' : '> '));
       out.text += quoted + '\n\n';
       return;
     }
@@ -569,7 +617,9 @@ function codeBlockToMarkdown(block: DocNode): string {
   let longest = 0;
   for (const run of text.match(fenceChar === '`' ? /`{3,}/g : /~{3,}/g) ?? []) longest = Math.max(longest, run.length);
   const fence = fenceChar.repeat(Math.max(3, longest + 1));
-  const escapedInfo = info.replace(/\\(?=[!-/:-@[-`{-~])/g, '\\\\').replace(/&(?=#[0-9]{1,7};|#[xX][0-9a-fA-F]{1,6};|[A-Za-z][A-Za-z0-9]{0,31};)/g, '\\&');
+  const escapedInfo = info
+    .replace(/\\(?=[!-/:-@[-`{-~])/g, '\\\\')
+    .replace(/&(?=#[0-9]{1,7};|#[xX][0-9a-fA-F]{1,6};|[A-Za-z][A-Za-z0-9]{0,31};)/g, '\\&');
   return fence + escapedInfo + '\n' + (text.length > 0 ? text + '\n' : '') + fence + '\n';
 }
 

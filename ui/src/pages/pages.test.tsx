@@ -156,7 +156,11 @@ describe('GuideListPage', () => {
   });
 
   it('opens a guide at a location that carries its path and name', async () => {
-    answer({ open_project: () => guides, get_files: () => ({ name: 'café', path: '/home/me/café/', children: [] }), get_file_content: () => '# 文档\n' });
+    answer({
+      open_project: () => guides,
+      get_files: () => ({ name: 'café', path: '/home/me/café/', children: [] }),
+      get_file_content: () => '# 文档\n',
+    });
     showApp('/docs');
     fireEvent.click(await screen.findByText('文档.md'));
     expect(window.location.pathname).toBe(
@@ -178,7 +182,7 @@ describe('GuideListPage', () => {
 
   it.each([
     ['NoProjectFound', 'Opps! Could not find a Quorvel project.'],
-    ['GuidesFolderNotFound', 'Opps! Directory doesn\'t exist.'],
+    ['GuidesFolderNotFound', "Opps! Directory doesn't exist."],
   ])('shows the screen for %s at once, and "Go back" returns home', async (error, title) => {
     answer({ open_project: () => Promise.reject(error) });
     showApp('/docs');

@@ -57,12 +57,17 @@ describe('CurrentFileStore', () => {
     expect(fields()).toEqual({ path: 'gone.ts', content: null, highlight });
   });
 
-  it.each(['setPath', 'setHighlight'] as const)('%s leaves everything as it was when the request fails', async (action) => {
-    useCurrentFileStore.setState({ path: 'old.ts', content: 'old', highlight });
-    invokeMock.mockRejectedValueOnce('command get_file_content not found');
-    await useCurrentFileStore.getState()[action]('new.ts', { start: { line: 9, column: 9 }, end: { line: 9, column: 9 } });
-    expect(fields()).toEqual({ path: 'old.ts', content: 'old', highlight });
-  });
+  it.each(['setPath', 'setHighlight'] as const)(
+    '%s leaves everything as it was when the request fails',
+    async (action) => {
+      useCurrentFileStore.setState({ path: 'old.ts', content: 'old', highlight });
+      invokeMock.mockRejectedValueOnce('command get_file_content not found');
+      await useCurrentFileStore
+        .getState()
+        [action]('new.ts', { start: { line: 9, column: 9 }, end: { line: 9, column: 9 } });
+      expect(fields()).toEqual({ path: 'old.ts', content: 'old', highlight });
+    },
+  );
 
   it.each([
     ['in order', [0, 1]],
@@ -80,7 +85,10 @@ describe('CurrentFileStore', () => {
   });
 
   it('ends with the highlight after setPath then setHighlight, whichever reply comes first', async () => {
-    for (const order of [[0, 1], [1, 0]]) {
+    for (const order of [
+      [0, 1],
+      [1, 0],
+    ]) {
       useCurrentFileStore.setState(initial, true);
       const replies = [pendingReply(), pendingReply()];
       const store = useCurrentFileStore.getState();

@@ -40,7 +40,15 @@ function ToggleButton({ label, active, onPress, children }: ToggleProps) {
   );
 }
 
-function BlockKindSelect({ editor, kind, container }: { editor: Editor; kind: BlockKind | null; container: HTMLElement | null }) {
+function BlockKindSelect({
+  editor,
+  kind,
+  container,
+}: {
+  editor: Editor;
+  kind: BlockKind | null;
+  container: HTMLElement | null;
+}) {
   return (
     <Select.Root value={kind ?? ''} onValueChange={(value) => applyBlockKind(editor, value as BlockKind)}>
       <Select.Trigger className="ToolbarButton" aria-label="Block kind">
@@ -51,7 +59,11 @@ function BlockKindSelect({ editor, kind, container }: { editor: Editor; kind: Bl
       </Select.Trigger>
       {/* The list opens inside the menu, so choosing from it keeps the menu and the selection. */}
       <Select.Portal container={container}>
-        <Select.Content className="bubbleSelectContent" position="popper" onCloseAutoFocus={(event) => event.preventDefault()}>
+        <Select.Content
+          className="bubbleSelectContent"
+          position="popper"
+          onCloseAutoFocus={(event) => event.preventDefault()}
+        >
           <Select.Viewport>
             {BLOCK_KIND_ITEMS.map((item) => (
               <Select.Item key={item.value} value={item.value} className="bubbleSelectItem">
@@ -65,7 +77,15 @@ function BlockKindSelect({ editor, kind, container }: { editor: Editor; kind: Bl
   );
 }
 
-function FormattingButtons({ editor, container, onLink }: { editor: Editor; container: HTMLElement | null; onLink: () => void }) {
+function FormattingButtons({
+  editor,
+  container,
+  onLink,
+}: {
+  editor: Editor;
+  container: HTMLElement | null;
+  onLink: () => void;
+}) {
   const state = useEditorState({
     editor,
     selector: ({ editor: current }) => ({
@@ -78,7 +98,8 @@ function FormattingButtons({ editor, container, onLink }: { editor: Editor; cont
       code: current.isActive('code'),
     }),
   });
-  const run = (command: (chain: ReturnType<Editor['chain']>) => ReturnType<Editor['chain']>) => () => command(editor.chain().focus()).run();
+  const run = (command: (chain: ReturnType<Editor['chain']>) => ReturnType<Editor['chain']>) => () =>
+    command(editor.chain().focus()).run();
 
   return (
     <>

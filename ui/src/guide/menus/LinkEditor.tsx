@@ -36,15 +36,22 @@ export function LinkEditor({ editor, onConfirm, onCancel }: LinkEditorProps) {
         type="button"
         className="ToolbarToggleItem"
         aria-label="Confirm link"
-        onClick={() => close(() => {
-          // An address the editor refuses (a script address, for one) leaves the text as it was.
-          editor.commands.setLink({ href: address, target: '' });
-          onConfirm();
-        })}
+        onClick={() =>
+          close(() => {
+            // An address the editor refuses (a script address, for one) leaves the text as it was.
+            editor.commands.setLink({ href: address, target: '' });
+            onConfirm();
+          })
+        }
       >
         <Check />
       </button>
-      <button type="button" className="ToolbarToggleItem" aria-label="Cancel link editing" onClick={() => close(onCancel)}>
+      <button
+        type="button"
+        className="ToolbarToggleItem"
+        aria-label="Cancel link editing"
+        onClick={() => close(onCancel)}
+      >
         <X />
       </button>
     </div>

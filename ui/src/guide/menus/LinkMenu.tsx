@@ -26,11 +26,19 @@ export function LinkMenu({ editor }: { editor: Editor }) {
           <LinkEditor editor={editor} onConfirm={() => setEditing(false)} onCancel={() => setEditing(false)} />
         ) : (
           <>
-            <Toolbar.Button className="ToolbarToggleItem" aria-label="Open link" onClick={() => openLinkAtSelection(editor)}>
+            <Toolbar.Button
+              className="ToolbarToggleItem"
+              aria-label="Open link"
+              onClick={() => openLinkAtSelection(editor)}
+            >
               <ExternalLink size={14} />
             </Toolbar.Button>
             {/* With a bare cursor the whole link around it goes; with a selection, only the selected text's. */}
-            <Toolbar.Button className="ToolbarToggleItem" aria-label="Remove link" onClick={() => editor.commands.unsetLink()}>
+            <Toolbar.Button
+              className="ToolbarToggleItem"
+              aria-label="Remove link"
+              onClick={() => editor.commands.unsetLink()}
+            >
               <Trash2 size={14} />
             </Toolbar.Button>
             <Toolbar.Button className="ToolbarToggleItem" aria-label="Edit link" onClick={() => setEditing(true)}>

@@ -12,23 +12,45 @@ import { LinkHealth } from '../link-health';
 import type { SymbolLookupOutcome } from '../navigation';
 import { NO_SUGGESTIONS } from './RelinkMenu';
 
-const suggestSymbols = vi.hoisted(() => vi.fn<(filePath: string, id: string, version: string, name: string) => Promise<SymbolSuggestion[] | null>>());
+const suggestSymbols = vi.hoisted(() =>
+  vi.fn<(filePath: string, id: string, version: string, name: string) => Promise<SymbolSuggestion[] | null>>(),
+);
 vi.mock('../../backend/client', () => ({ backendClient: { suggestSymbols } }));
 
-const GUIDE = 'See [greet](0) and [bye](1).\n\n\n[0]: quorvels||0.2||src/greet.js||root:greet\n[1]: quorvels||0.2||src/bye.js||root:bye';
+const GUIDE =
+  'See [greet](0) and [bye](1).\n\n\n[0]: quorvels||0.2||src/greet.js||root:greet\n[1]: quorvels||0.2||src/bye.js||root:bye';
 const MISSING = new Set(['root:greet']);
 
-const suggestion = (name: string, filePath: string, line: number, reason: SymbolSuggestion['reason']): SymbolSuggestion => ({
-  symbol: { kind: 'identifier', id: `root:${name}`, name, start_line: line - 1, start_col: 9, end_line: line - 1, end_col: 9 + name.length, parser_version: '0.2' },
+const suggestion = (
+  name: string,
+  filePath: string,
+  line: number,
+  reason: SymbolSuggestion['reason'],
+): SymbolSuggestion => ({
+  symbol: {
+    kind: 'identifier',
+    id: `root:${name}`,
+    name,
+    start_line: line - 1,
+    start_col: 9,
+    end_line: line - 1,
+    end_col: 9 + name.length,
+    parser_version: '0.2',
+  },
   filePath,
   reason,
 });
-const SUGGESTIONS = [suggestion('hello', 'src/greet.js', 3, 'renamed'), suggestion('greet', 'src/lib/greet.js', 12, 'moved to another file')];
+const SUGGESTIONS = [
+  suggestion('hello', 'src/greet.js', 3, 'renamed'),
+  suggestion('greet', 'src/lib/greet.js', 12, 'moved to another file'),
+];
 
 beforeEach(() => suggestSymbols.mockReset().mockResolvedValue(SUGGESTIONS));
 afterEach(cleanup);
 
-async function mount(lookup: (id: string) => Promise<SymbolLookupOutcome> = async (id) => (MISSING.has(id) ? 'missing' : 'found')) {
+async function mount(
+  lookup: (id: string) => Promise<SymbolLookupOutcome> = async (id) => (MISSING.has(id) ? 'missing' : 'found'),
+) {
   const changes = vi.fn<(markdown: string) => void>();
   const reportNowRef: { current: (() => void) | null } = { current: null };
   const health = new LinkHealth(async ({ id }) => !MISSING.has(id), { schedule: (run) => run() });
@@ -51,8 +73,12 @@ async function mount(lookup: (id: string) => Promise<SymbolLookupOutcome> = asyn
   return { editor: editor!, reported, health };
 }
 
-const box = (name: string) => [...document.querySelectorAll<HTMLElement>('.symbol-link')].find((link) => link.textContent === name)!;
-const looks = (name: string) => ({ broken: box(name).classList.contains('symbol-link-broken'), title: box(name).getAttribute('title') });
+const box = (name: string) =>
+  [...document.querySelectorAll<HTMLElement>('.symbol-link')].find((link) => link.textContent === name)!;
+const looks = (name: string) => ({
+  broken: box(name).classList.contains('symbol-link-broken'),
+  title: box(name).getAttribute('title'),
+});
 const menu = () => document.querySelector<HTMLElement>('.RelinkMenu');
 const items = () => [...document.querySelectorAll<HTMLElement>('.RelinkMenu [role="menuitem"]')];
 
@@ -71,7 +97,9 @@ async function openMenu(editor: Editor) {
 describe('broken symbol links', () => {
   it('look broken, with a tooltip, only where the symbol is not found', async () => {
     await mount();
-    await waitFor(() => expect(looks('greet')).toEqual({ broken: true, title: 'Symbol "greet" not found in src/greet.js' }));
+    await waitFor(() =>
+      expect(looks('greet')).toEqual({ broken: true, title: 'Symbol "greet" not found in src/greet.js' }),
+    );
     expect(looks('bye')).toEqual({ broken: false, title: null });
   });
 

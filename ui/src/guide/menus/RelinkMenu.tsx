@@ -65,7 +65,8 @@ export function RelinkMenu({ editor, request, onClose, onRelinked }: RelinkMenuP
     if (request === null) return;
     pressedOutside.current = false;
     let current = true;
-    const show = (suggestions: SymbolSuggestion[]) => current && setAnswer({ request, suggestions: suggestions.slice(0, MAX_SUGGESTIONS) });
+    const show = (suggestions: SymbolSuggestion[]) =>
+      current && setAnswer({ request, suggestions: suggestions.slice(0, MAX_SUGGESTIONS) });
     backendClient.suggestSymbols(request.path, request.id, request.version, request.name).then(
       (suggestions) => show(suggestions ?? []),
       (error: unknown) => {

@@ -20,12 +20,18 @@ const DOC = {
     heading(2, text('Title')),
     { type: 'bulletList', content: [{ type: 'listItem', content: [para(text('item'))] }] },
     heading(3, text('Sub')),
-    para(text('a'), { type: 'symbolLink', attrs: { name: 'f', path: 'a.js', id: 'i', version: '0.1' } }, text('b', [link]), text('c', [other])),
+    para(
+      text('a'),
+      { type: 'symbolLink', attrs: { name: 'f', path: 'a.js', id: 'i', version: '0.1' } },
+      text('b', [link]),
+      text('c', [other]),
+    ),
   ],
 };
 
 const doc = schema.nodeFromJSON(DOC);
-const stateAt = (from: number, to = from) => EditorState.create({ doc, selection: TextSelection.create(doc, from, to) });
+const stateAt = (from: number, to = from) =>
+  EditorState.create({ doc, selection: TextSelection.create(doc, from, to) });
 /** Where the text node that is exactly `needle` starts, else where `needle` first occurs. */
 const find = (needle: string) => {
   let exact = -1;
@@ -64,7 +70,12 @@ describe('menu visibility', () => {
     ['a bare cursor in plain text', false, false, () => stateAt(find('plain') + 2)],
     ['a cursor between two different links', false, false, () => stateAt(find('c'))],
     ['two different links selected', false, true, () => stateAt(find('b'), find('c') + 1)],
-    ['a selected symbol link', false, false, () => EditorState.create({ doc, selection: NodeSelection.create(doc, symbolAt) })],
+    [
+      'a selected symbol link',
+      false,
+      false,
+      () => EditorState.create({ doc, selection: NodeSelection.create(doc, symbolAt) }),
+    ],
     ['a symbol link and linked text', false, true, () => stateAt(symbolAt, find('b') + 1)],
   ])('%s: formatting %s, link %s', (_what, formatting, linkMenu, state) => {
     expect([formattingMenuApplies(state()), linkMenuApplies(state())]).toEqual([formatting, linkMenu]);

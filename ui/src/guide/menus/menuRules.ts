@@ -33,7 +33,8 @@ export function currentBlockKind(state: EditorState): BlockKind | null {
   if (blocks.length === 0) return null;
   if (blocks.every((block) => block.type.name === 'paragraph')) return 'p';
   for (let level = 1; level <= 6; level++) {
-    if (blocks.every((block) => block.type.name === 'heading' && block.attrs.level === level)) return `h${level}` as BlockKind;
+    if (blocks.every((block) => block.type.name === 'heading' && block.attrs.level === level))
+      return `h${level}` as BlockKind;
   }
   return null;
 }

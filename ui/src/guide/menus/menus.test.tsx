@@ -17,7 +17,14 @@ async function mount(content: string) {
   const changes = vi.fn<(markdown: string) => void>();
   const reportNowRef: { current: (() => void) | null } = { current: null };
   let editor: Editor | undefined;
-  const view = render(<GuideEditor content={content} onEditor={(e) => (editor = e)} onContentChange={changes} reportNowRef={reportNowRef} />);
+  const view = render(
+    <GuideEditor
+      content={content}
+      onEditor={(e) => (editor = e)}
+      onContentChange={changes}
+      reportNowRef={reportNowRef}
+    />,
+  );
   await waitFor(() => expect(editor).toBeDefined());
   // The editor reports changes after the next frame; the tests take them at once.
   const onContentChange = () => {
@@ -40,7 +47,11 @@ function positionOf(editor: Editor, needle: string): number {
 function select(editor: Editor, needle: string, length = needle.length, offset = 0) {
   const from = positionOf(editor, needle) + offset;
   act(() => {
-    editor.chain().focus().setTextSelection({ from, to: from + length }).run();
+    editor
+      .chain()
+      .focus()
+      .setTextSelection({ from, to: from + length })
+      .run();
   });
 }
 
@@ -70,13 +81,21 @@ describe('FormattingMenu', () => {
 
   it('turns a selection across a paragraph and a heading into level-1 headings from the select', async () => {
     const { editor, onContentChange } = await mount('para text\n\n## Head\n\nrest');
-    act(() => editor.chain().focus().setTextSelection({ from: positionOf(editor, 'text'), to: positionOf(editor, 'Head') + 2 }).run());
+    act(() =>
+      editor
+        .chain()
+        .focus()
+        .setTextSelection({ from: positionOf(editor, 'text'), to: positionOf(editor, 'Head') + 2 })
+        .run(),
+    );
     await waitShown({ formatting: true, link: false });
     expect(button('Block kind').textContent).toBe('');
     act(() => fireEvent.keyDown(button('Block kind'), { key: 'Enter' }));
     // The list opens inside the menu's box.
     const item = await waitFor(() => {
-      const found = [...formattingMenu()!.querySelectorAll<HTMLElement>('.bubbleSelectItem')].find((el) => el.textContent === 'Heading 1');
+      const found = [...formattingMenu()!.querySelectorAll<HTMLElement>('.bubbleSelectItem')].find(
+        (el) => el.textContent === 'Heading 1',
+      );
       expect(found).toBeDefined();
       return found!;
     });
@@ -151,7 +170,13 @@ describe('FormattingMenu', () => {
     await waitShown({ formatting: true, link: false });
     press('Link');
     act(() => fireEvent.change(addressField()!, { target: { value: 'https://half' } }));
-    act(() => editor.chain().focus().setTextSelection(positionOf(editor, 'beta') + 1).run());
+    act(() =>
+      editor
+        .chain()
+        .focus()
+        .setTextSelection(positionOf(editor, 'beta') + 1)
+        .run(),
+    );
     await waitShown({ formatting: false, link: false });
     select(editor, 'beta');
     await waitShown({ formatting: true, link: false });
@@ -193,7 +218,9 @@ describe('LinkMenu', () => {
     select(editor, 'docs');
     await waitShown({ formatting: false, link: true });
     press('Remove link');
-    expect(onContentChange()).toHaveBeenLastCalledWith('go to [the ](0)docs[ page](1) now\n\n\n[0]: https://example.com/docs\n[1]: https://example.com/docs');
+    expect(onContentChange()).toHaveBeenLastCalledWith(
+      'go to [the ](0)docs[ page](1) now\n\n\n[0]: https://example.com/docs\n[1]: https://example.com/docs',
+    );
   });
 
   it('edits the address of a selected link', async () => {

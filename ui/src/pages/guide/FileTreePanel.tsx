@@ -45,7 +45,9 @@ function TreeRowView({ index, style, rows, expanded, selectedFile, onRowClick }:
         style={{ marginLeft: 10 * row.level }}
         onClick={() => onRowClick(row)}
       >
-        <span className="FileTreeChevron">{row.type === 'directory' && <Chevron size={14} strokeWidth={1} color="var(--gray-11)" />}</span>
+        <span className="FileTreeChevron">
+          {row.type === 'directory' && <Chevron size={14} strokeWidth={1} color="var(--gray-11)" />}
+        </span>
         <Icon size={15} strokeWidth={1.5} color="var(--gray-11)" style={{ flexShrink: 0 }} />
         <span className="FileTreeName">{row.name}</span>
       </div>
@@ -96,7 +98,10 @@ export function FileTreePanel({ node, isLoading, selectedFile, lastUserClickedSy
     [setPath],
   );
 
-  const rowProps = useMemo(() => ({ rows, expanded, selectedFile, onRowClick }), [rows, expanded, selectedFile, onRowClick]);
+  const rowProps = useMemo(
+    () => ({ rows, expanded, selectedFile, onRowClick }),
+    [rows, expanded, selectedFile, onRowClick],
+  );
 
   if (isLoading) {
     return (

@@ -39,8 +39,8 @@ function DamagedLink() {
   return (
     <Flex direction="column" height="100%" p="4" gap="3">
       <Text as="p" size="4" color="gray">
-        This guide link is damaged: its path or name could not be read. Go back to the guide list and open the guide from
-        there.
+        This guide link is damaged: its path or name could not be read. Go back to the guide list and open the guide
+        from there.
       </Text>
     </Flex>
   );
@@ -69,7 +69,10 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
   const guideEditor = useRef<Editor | null>(null);
   const codeEditor = useRef<CodeEditor | null>(null);
   const [linkHealth] = useState(
-    () => new LinkHealth(async ({ path, id, version }) => (await backendClient.getLocationForId(path, id, version)) !== null),
+    () =>
+      new LinkHealth(
+        async ({ path, id, version }) => (await backendClient.getLocationForId(path, id, version)) !== null,
+      ),
   );
   useEffect(() => {
     const recheck = () => linkHealth.recheck();

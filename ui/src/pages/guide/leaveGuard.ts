@@ -12,7 +12,11 @@ export function discardQuestion(guideName: string): string {
 export async function confirmLeave(dirty: boolean, guideName: string): Promise<boolean> {
   if (!dirty) return true;
   try {
-    return await confirmDialog(discardQuestion(guideName), { title: 'Unsaved changes', okLabel: 'Discard', cancelLabel: 'Cancel' });
+    return await confirmDialog(discardQuestion(guideName), {
+      title: 'Unsaved changes',
+      okLabel: 'Discard',
+      cancelLabel: 'Cancel',
+    });
   } catch {
     // Without an answer nothing is discarded.
     return false;

@@ -22,7 +22,10 @@ export function createSaveQueue(
     save(text) {
       if (pending++ === 0) onBusyChange(true);
       const run = tail.then(() =>
-        write(text).catch((error: unknown): SaveOutcome => ({ ok: false, reason: error instanceof Error ? error.message : String(error) })),
+        write(text).catch((error: unknown): SaveOutcome => ({
+          ok: false,
+          reason: error instanceof Error ? error.message : String(error),
+        })),
       );
       tail = run;
       return run.finally(() => {

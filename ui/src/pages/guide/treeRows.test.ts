@@ -5,19 +5,44 @@ import type { FileNode } from '../../backend/messages';
 import { createSaveQueue, type SaveOutcome } from './saveQueue';
 import { ancestorPaths, treeRows, withExpanded } from './treeRows';
 
-const node = (path: string, ...children: FileNode[]): FileNode => ({ name: path.split('/').pop() || '/', path, children });
-const tree = node('/p/', node('/p/src', node('/p/src/lib', node('/p/src/lib/a.ts')), node('/p/src/b.ts')), node('/p/empty'), node('/p/README.md'));
+const node = (path: string, ...children: FileNode[]): FileNode => ({
+  name: path.split('/').pop() || '/',
+  path,
+  children,
+});
+const tree = node(
+  '/p/',
+  node('/p/src', node('/p/src/lib', node('/p/src/lib/a.ts')), node('/p/src/b.ts')),
+  node('/p/empty'),
+  node('/p/README.md'),
+);
 
 describe('treeRows', () => {
   it.each([
     ['nothing expanded: the root only', {}, ['0 /p/ directory']],
-    ['the root expanded: its children, collapsed', { '/p/': true }, ['0 /p/ directory', '1 /p/src directory', '1 /p/empty file', '1 /p/README.md file']],
+    [
+      'the root expanded: its children, collapsed',
+      { '/p/': true },
+      ['0 /p/ directory', '1 /p/src directory', '1 /p/empty file', '1 /p/README.md file'],
+    ],
     [
       'a deep folder open under an open parent',
       { '/p/': true, '/p/src': true, '/p/src/lib': true },
-      ['0 /p/ directory', '1 /p/src directory', '2 /p/src/lib directory', '3 /p/src/lib/a.ts file', '2 /p/src/b.ts file', '1 /p/empty file', '1 /p/README.md file'],
+      [
+        '0 /p/ directory',
+        '1 /p/src directory',
+        '2 /p/src/lib directory',
+        '3 /p/src/lib/a.ts file',
+        '2 /p/src/b.ts file',
+        '1 /p/empty file',
+        '1 /p/README.md file',
+      ],
     ],
-    ['an open folder under a closed parent stays hidden', { '/p/': true, '/p/src/lib': true, '/p/src': false }, ['0 /p/ directory', '1 /p/src directory', '1 /p/empty file', '1 /p/README.md file']],
+    [
+      'an open folder under a closed parent stays hidden',
+      { '/p/': true, '/p/src/lib': true, '/p/src': false },
+      ['0 /p/ directory', '1 /p/src directory', '1 /p/empty file', '1 /p/README.md file'],
+    ],
   ])('%s', (_, expanded, rows) => {
     expect(treeRows(tree, expanded).map((row) => `${row.level} ${row.path} ${row.type}`)).toEqual(rows);
   });

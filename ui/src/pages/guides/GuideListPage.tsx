@@ -57,7 +57,14 @@ export function GuideListPage() {
           <CreateGuideDialog onCreate={refetchGuides} />
         </Box>
       </Flex>
-      <Flex direction="column" width="100%" flexGrow="1" px="4" pt="5" style={{ background: 'var(--gray-2)', minHeight: 0 }}>
+      <Flex
+        direction="column"
+        width="100%"
+        flexGrow="1"
+        px="4"
+        pt="5"
+        style={{ background: 'var(--gray-2)', minHeight: 0 }}
+      >
         <Flex align="center" pb="3">
           <Text size="4" color="gray">
             All docs
@@ -77,7 +84,9 @@ export function GuideListPage() {
         </Flex>
         <Flex direction="column" flexGrow="1" overflowY="auto">
           {guides?.length === 0 && <EmptyGuidesScreen refetch={refetchGuides} />}
-          {guides?.map((document) => <GuideRow key={document.path} document={document} />)}
+          {guides?.map((document) => (
+            <GuideRow key={document.path} document={document} />
+          ))}
         </Flex>
       </Flex>
     </Flex>

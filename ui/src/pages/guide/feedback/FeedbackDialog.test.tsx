@@ -84,7 +84,10 @@ describe('FeedbackDialog', () => {
     mount();
     await openDialog();
     act(() => fireEvent.click(buttonNamed('Send')));
-    expect(fetchMock).toHaveBeenCalledWith(FORM + '?entry.1706111324=&entry.206001505=', { method: 'GET', mode: 'no-cors' });
+    expect(fetchMock).toHaveBeenCalledWith(FORM + '?entry.1706111324=&entry.206001505=', {
+      method: 'GET',
+      mode: 'no-cors',
+    });
   });
 
   it('says so with a toast when the request cannot be made, keeping the texts', async () => {

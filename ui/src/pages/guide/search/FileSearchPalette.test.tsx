@@ -11,8 +11,15 @@ import { FileSearchPalette } from './FileSearchPalette';
 
 afterEach(cleanup);
 
-const node = (path: string, children: FileNode[] = []): FileNode => ({ name: path.split('/').pop() || path, path, children });
-const TREE = node('/p/', [node('/p/src', [node('/p/src/deep', [node('/p/src/deep/Main.ts')]), node('/p/src/b.ts')]), node('/p/README.md')]);
+const node = (path: string, children: FileNode[] = []): FileNode => ({
+  name: path.split('/').pop() || path,
+  path,
+  children,
+});
+const TREE = node('/p/', [
+  node('/p/src', [node('/p/src/deep', [node('/p/src/deep/Main.ts')]), node('/p/src/b.ts')]),
+  node('/p/README.md'),
+]);
 
 function Harness({ tree, onFileSelection }: { tree: FileNode; onFileSelection: (path: string) => void }) {
   const [open, setOpen] = useState(false);
@@ -27,7 +34,10 @@ function Harness({ tree, onFileSelection }: { tree: FileNode; onFileSelection: (
 function mount(tree = TREE) {
   const onFileSelection = vi.fn<(path: string) => void>();
   const view = render(<Harness tree={tree} onFileSelection={onFileSelection} />);
-  return { onFileSelection, rerender: (next: FileNode) => view.rerender(<Harness tree={next} onFileSelection={onFileSelection} />) };
+  return {
+    onFileSelection,
+    rerender: (next: FileNode) => view.rerender(<Harness tree={next} onFileSelection={onFileSelection} />),
+  };
 }
 
 const field = () => screen.queryByPlaceholderText<HTMLInputElement>('Search files...');

@@ -14,7 +14,15 @@ export interface FileSearchRowData {
   onSelect: (index: number) => void;
 }
 
-export function FileSearchRow({ index, style, ariaAttributes, items, selectedItemIdx, marker, onSelect }: RowComponentProps<FileSearchRowData>) {
+export function FileSearchRow({
+  index,
+  style,
+  ariaAttributes,
+  items,
+  selectedItemIdx,
+  marker,
+  onSelect,
+}: RowComponentProps<FileSearchRowData>) {
   const { path } = items[index];
   const selected = index === selectedItemIdx;
   return (

@@ -5,7 +5,11 @@ import type { FileNode } from '../../../backend/messages';
 import { collectEntries, EntryIndex, Marker, splitByMarks } from './matching';
 import { hintShowsCommandKey, isPaletteShortcut } from './shortcut';
 
-const node = (path: string, children: FileNode[] = []): FileNode => ({ name: path.split('/').pop() || path, path, children });
+const node = (path: string, children: FileNode[] = []): FileNode => ({
+  name: path.split('/').pop() || path,
+  path,
+  children,
+});
 
 const TREE = node('/p/', [
   node('/p/src', [node('/p/src/a.ts'), node('/p/src/Lib', [node('/p/src/Lib/x(1).js')])]),
@@ -16,7 +20,13 @@ const TREE = node('/p/', [
 describe('collectEntries', () => {
   it('lists every node once, each before its children, children in order', () => {
     expect(collectEntries(TREE).map((e) => e.path)).toEqual([
-      '/p/', '/p/src', '/p/src/a.ts', '/p/src/Lib', '/p/src/Lib/x(1).js', '/p/SRC.md', '/p/notes*.txt',
+      '/p/',
+      '/p/src',
+      '/p/src/a.ts',
+      '/p/src/Lib',
+      '/p/src/Lib/x(1).js',
+      '/p/SRC.md',
+      '/p/notes*.txt',
     ]);
     expect(collectEntries(TREE)[4]).toEqual({ path: '/p/src/Lib/x(1).js', name: 'x(1).js' });
   });
@@ -45,7 +55,11 @@ describe('EntryIndex', () => {
   });
 
   it('finds a path that holds the text more than once only once, and the first and last paths', () => {
-    const many = new EntryIndex([{ path: 'aaaa', name: '' }, { path: 'b', name: '' }, { path: 'xaa', name: '' }]);
+    const many = new EntryIndex([
+      { path: 'aaaa', name: '' },
+      { path: 'b', name: '' },
+      { path: 'xaa', name: '' },
+    ]);
     expect(many.filter('aa').map((e) => e.path)).toEqual(['aaaa', 'xaa']);
     expect(many.filter('b').map((e) => e.path)).toEqual(['b']);
     expect(new EntryIndex([]).filter('a')).toEqual([]);
