@@ -2,7 +2,7 @@
 // filter and the literal, case-insensitive marks, and the shortcut.
 import { describe, expect, it } from 'vitest';
 import type { FileNode } from '../../../backend/messages';
-import { collectEntries, EntryIndex, Marker, splitByMarks } from './matching';
+import { collectEntries, EntryIndex, escapeForPattern, Marker, splitByMarks } from './matching';
 import { hintShowsCommandKey, isPaletteShortcut } from './shortcut';
 
 const node = (path: string, children: FileNode[] = []): FileNode => ({
@@ -88,6 +88,21 @@ describe('Marker', () => {
     ['İSTANBUL/istanbul', 'stan', 'İ[STAN]BUL/i[stan]bul'],
   ])('marks %j for %j as %j', (path, text, expected) => {
     expect(marked(path, text)).toBe(expected);
+  });
+
+  // Every ASCII punctuation character and a few beyond ASCII, alone and
+  // inside a longer text; "İ" lowers to two code units, which sends the
+  // marker down its pattern path rather than the plain search.
+  const PUNCTUATION = [...'!"#$%&\'()*+,-./:;<=>?@[\\]^_`{|}~'];
+  it.each([...PUNCTUATION, 'é', '漢', '😀'])('takes %j literally in a pattern and in marks', (char) => {
+    const pattern = new RegExp(escapeForPattern(char), 'gu');
+    expect('a' + char + 'b' + char).toMatch(pattern);
+    expect([...('xx' + char + char).matchAll(pattern)].map((m) => m.index)).toEqual([2, 2 + char.length]);
+    for (const text of [char, 'code' + char + 'view']) {
+      expect(new Marker(text).ranges('src' + text + 'a')).toEqual([{ start: 3, end: 3 + text.length }]);
+      expect(new Marker(text).ranges('İb' + text + 'a')).toEqual([{ start: 2, end: 2 + text.length }]);
+      expect(new Marker(text).ranges('İbnothing')).toEqual([]);
+    }
   });
 
   it('can be reused across paths', () => {

@@ -67,8 +67,13 @@ export class EntryIndex {
   }
 }
 
-function escapeForPattern(text: string): string {
-  return text.replace(/[\\^$.*+?()[\]{}|/-]/g, '\\$&');
+/**
+ * `text` as a pattern that matches it literally. Under the `u` flag only the
+ * pattern syntax characters and "/" may be escaped (an escaped "-" is a
+ * syntax error there), and those are exactly the ones that need it.
+ */
+export function escapeForPattern(text: string): string {
+  return text.replace(/[\\^$.*+?()[\]{}|/]/g, '\\$&');
 }
 
 /**
