@@ -3,11 +3,13 @@
 // on the code picks the position under the pointer; a highlight set by symbol
 // navigation scrolls its line to the middle and frames the range. Positions
 // are converted exactly between the back end's byte columns and the editor's.
-// The code editor component loads with the first file shown.
+// The code editor component loads with the first file shown. A render error
+// stays inside this pane (see PaneBoundary).
 import { memo, useEffect, useMemo, useRef, useState } from 'react';
 import { Flex, IconButton, Text, Tooltip } from '@radix-ui/themes';
 import { Copy, MousePointerClick, X } from 'lucide-react';
 import { backendClient } from '../backend/client';
+import { PaneBoundary } from '../frame/PaneBoundary';
 import { useCurrentFileStore } from '../stores/currentFileStore';
 import { isLinkable, linkModeTooltip } from './linking';
 import type { CodeEditor } from './monaco';
@@ -40,7 +42,15 @@ async function copyText(text: string): Promise<void> {
   }
 }
 
-export const CodeViewer = memo(function CodeViewer({ activeFilePath, onCodeClick, onCodeViewer }: CodeViewerProps) {
+export const CodeViewer = memo(function CodeViewer(props: CodeViewerProps) {
+  return (
+    <PaneBoundary name="code view">
+      <CodeViewerPane {...props} />
+    </PaneBoundary>
+  );
+});
+
+function CodeViewerPane({ activeFilePath, onCodeClick, onCodeViewer }: CodeViewerProps) {
   const content = useCurrentFileStore((state) => state.content);
   const path = useCurrentFileStore((state) => state.path);
   const highlight = useCurrentFileStore((state) => state.highlight);
@@ -210,4 +220,4 @@ export const CodeViewer = memo(function CodeViewer({ activeFilePath, onCodeClick
       </Flex>
     </Flex>
   );
-});
+}

@@ -2,11 +2,14 @@
 // theme, the root frame, and the routes. Each route is matched on its own, so
 // a path that matches none leaves the frame empty. Only the start page is in
 // the main bundle; the guide list and the guide page load when first shown.
+// A render error the page's own panes do not catch stops at the page's
+// boundary, which offers to mount the page afresh.
 import { lazy, Suspense, type ComponentType } from 'react';
 import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { Theme } from '@radix-ui/themes';
 import { Route, Router } from 'wouter';
 import { HomeScreen } from '../pages/home/HomeScreen';
+import { PaneBoundary } from './PaneBoundary';
 import { compileRoutePattern, routePatterns } from './routes';
 
 const GuideListPage = lazy(() =>
@@ -25,13 +28,15 @@ export function App({ queryClient }: { queryClient: QueryClient }) {
     <QueryClientProvider client={queryClient}>
       <Theme appearance="dark" accentColor="amber" grayColor="olive">
         <div className="rootFrame">
-          <Router parser={compileRoutePattern}>
-            <Suspense fallback={null}>
-              {routeTable.map(({ pattern, page }) => (
-                <Route key={pattern} path={pattern} component={page} />
-              ))}
-            </Suspense>
-          </Router>
+          <PaneBoundary name="page">
+            <Router parser={compileRoutePattern}>
+              <Suspense fallback={null}>
+                {routeTable.map(({ pattern, page }) => (
+                  <Route key={pattern} path={pattern} component={page} />
+                ))}
+              </Suspense>
+            </Router>
+          </PaneBoundary>
         </div>
       </Theme>
     </QueryClientProvider>

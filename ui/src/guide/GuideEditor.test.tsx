@@ -3,8 +3,9 @@
 // changes only, symbol links in HTML and as clickable boxes, pasting an
 // address over a selection, the code mark's exclusion, read-only guides.
 import type { Editor } from '@tiptap/core';
-import { act, cleanup, render, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { PANE_FAULT_EVENT } from '../frame/PaneBoundary';
 import { GuideEditor, READ_ONLY_NOTICE } from './GuideEditor';
 
 afterEach(cleanup);
@@ -30,7 +31,8 @@ async function mount(content: string) {
     reportNowRef.current?.();
     return onContentChange;
   };
-  return { editor: editor!, onContentChange, reported, onSymbolClick, container: view.container };
+  const latestEditor = () => editor!;
+  return { editor: editor!, latestEditor, onContentChange, reported, onSymbolClick, container: view.container };
 }
 
 const SYMBOL_GUIDE = 'See [greet](0).\n\n\n[0]: quorvels||0.1||src/greet.js||root:greet';
@@ -42,6 +44,24 @@ describe('GuideEditor', () => {
     expect(reported()).not.toHaveBeenCalled();
     act(() => editor.commands.insertContent('H'));
     expect(reported()).toHaveBeenLastCalledWith('H\n\n');
+  });
+
+  it('keeps the typed text when the pane fails and is mounted afresh, even a change not yet reported', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { editor, latestEditor, onContentChange } = await mount('Start');
+    act(() => editor.commands.insertContent(' typed'));
+    await waitFor(() => expect(onContentChange).toHaveBeenCalledTimes(1));
+    // The last key goes in right before the failure: its report is still pending.
+    act(() => {
+      editor.commands.insertContent('!');
+      window.dispatchEvent(new CustomEvent(PANE_FAULT_EVENT, { detail: 'guide editor' }));
+    });
+    await screen.findByText('The guide editor stopped working.');
+    expect(onContentChange).toHaveBeenLastCalledWith('Start typed!\n\n');
+    fireEvent.click(screen.getByText('Reload this pane'));
+    await waitFor(() => expect(latestEditor()).not.toBe(editor));
+    expect(latestEditor().getText()).toBe('Start typed!');
+    vi.restoreAllMocks();
   });
 
   it('reports after the frame that shows a change, once for several changes', async () => {

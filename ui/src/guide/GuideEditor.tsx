@@ -8,12 +8,14 @@
 // and link menus float above the selection. With a `LinkHealth`, symbol links
 // whose symbol is not found look broken (their lookups wait while the user
 // types), and a click on one whose symbol the click's lookup does not find
-// opens the relink menu beside it.
+// opens the relink menu beside it. A render error stays inside this pane;
+// mounted afresh, the pane starts from the text typed so far.
 import type { Editor } from '@tiptap/core';
 import { getSchema } from '@tiptap/core';
 import { EditorContent, useEditor } from '@tiptap/react';
 import type { MouseEvent, MutableRefObject } from 'react';
-import { memo, useEffect, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useRef, useState } from 'react';
+import { PaneBoundary } from '../frame/PaneBoundary';
 import { guideExtensions, openGuide } from './extensions';
 import { documentToMarkdown } from './format';
 import type { LinkHealth, SymbolTarget } from './link-health';
@@ -27,7 +29,7 @@ import { symbolLinkPosition } from './symbol-link';
 import './guide-editor.css';
 
 export interface GuideEditorProps {
-  /** The guide's markdown; read once, when the editor is created. */
+  /** The guide's markdown; read when the editor is created (again when its pane is mounted afresh after an error). */
   content: string;
   /** Receives the editor instance once it exists. */
   onEditor?: (editor: Editor) => void;
@@ -56,14 +58,38 @@ function stillSelected(editor: Editor, box: HTMLElement): boolean {
   return pos !== null && from === pos && to === pos + 1;
 }
 
-export const GuideEditor = memo(function GuideEditor({
-  content,
+export const GuideEditor = memo(function GuideEditor(props: GuideEditorProps) {
+  const { content, onContentChange } = props;
+  // The markdown the pane reported last and the `content` given at the time.
+  // A pane mounted afresh (after a render error) starts from that markdown
+  // unless the owner has given other content since.
+  const reported = useRef<{ given: string; markdown: string } | null>(null);
+  const latest = useRef({ content, onContentChange });
+  latest.current = { content, onContentChange };
+  const report = useCallback((markdown: string) => {
+    reported.current = { given: latest.current.content, markdown };
+    latest.current.onContentChange?.(markdown);
+  }, []);
+  // Asked when a pane is created; the boundary mounts a pane afresh without this component rendering again.
+  const startText = useCallback(() => {
+    const given = latest.current.content;
+    return reported.current !== null && reported.current.given === given ? reported.current.markdown : given;
+  }, []);
+  return (
+    <PaneBoundary name="guide editor">
+      <GuideEditorPane {...props} startText={startText} onContentChange={report} />
+    </PaneBoundary>
+  );
+});
+
+function GuideEditorPane({
+  startText,
   onEditor,
   onContentChange,
   onSymbolClick,
   reportNowRef,
   linkHealth,
-}: GuideEditorProps) {
+}: Omit<GuideEditorProps, 'content'> & { startText: () => string }) {
   const callbacks = useRef({ onEditor, onContentChange, onSymbolClick });
   callbacks.current = { onEditor, onContentChange, onSymbolClick };
   const pending = useRef<Editor | null>(null);
@@ -75,6 +101,17 @@ export const GuideEditor = memo(function GuideEditor({
   };
   const reportNowLatest = useRef(reportNow);
   reportNowLatest.current = reportNow;
+  // A pane taken down by an error reports what was typed in its last frame.
+  useEffect(
+    () => () => {
+      try {
+        reportNowLatest.current();
+      } catch (error) {
+        console.error('The guide editor could not report its last change:', error);
+      }
+    },
+    [],
+  );
   useEffect(() => {
     if (!reportNowRef) return;
     reportNowRef.current = () => reportNowLatest.current();
@@ -82,7 +119,7 @@ export const GuideEditor = memo(function GuideEditor({
       reportNowRef.current = null;
     };
   }, [reportNowRef]);
-  const [opened] = useState(() => openGuide(getSchema(guideExtensions({ onSymbolClick: () => {} })), content));
+  const [opened] = useState(() => openGuide(getSchema(guideExtensions({ onSymbolClick: () => {} })), startText()));
   const readOnly = opened.readOnlyMessage !== null;
   const [health] = useState(() => linkHealth ?? null);
   const [relink, setRelink] = useState<RelinkRequest | null>(null);
@@ -142,4 +179,4 @@ export const GuideEditor = memo(function GuideEditor({
       <EditorContent editor={editor} />
     </div>
   );
-});
+}
