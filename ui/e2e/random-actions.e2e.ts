@@ -1,0 +1,433 @@
+// Seeded random user actions on the guide page of a small project: typing in
+// the editor and the quick search, formatting, link mode and picks, the tree,
+// symbol links, saves, leaving and coming back, undo and redo. After every
+// action the page must show the app, have raised no uncaught error, answer the
+// driver, and after "Saved" the guide file must hold what the editor holds.
+// QUORVEL_RANDOM_SEED picks the seed (else the time), QUORVEL_RANDOM_SECONDS
+// how long the random run lasts; the seeds in FIXED_SEEDS run first.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { documentToMarkdown, markdownToDocument, type DocNode } from '../src/guide/format';
+import { type Action, type Avoid, describeAction, nextAction, Random } from './random-actions';
+import {
+  Browser,
+  Fixtures,
+  currentPath,
+  openFolder,
+  projectConfig,
+  replaceServices,
+  screenshot,
+  serviceCalls,
+  startApp,
+  stopApp,
+} from './support';
+
+/** Seeds that once found a fault, each run for a few actions before the random run. */
+const FIXED_SEEDS: number[] = [];
+const FIXED_ACTIONS = 40;
+
+const randomSeconds = Number(process.env.QUORVEL_RANDOM_SECONDS ?? 120);
+const randomSeed = Number(process.env.QUORVEL_RANDOM_SEED ?? Date.now() % 2 ** 32);
+// Comma-separated, while a known fault is fixed elsewhere: "searchDash", "ctrlK".
+const avoid: Avoid = Object.fromEntries(
+  (process.env.QUORVEL_RANDOM_AVOID ?? '')
+    .split(',')
+    .filter(Boolean)
+    .map((name) => [name, true]),
+);
+
+const greetId = 'root:export_statement:function_declaration:greet:identifier:greet';
+const areaId = 'root:export_statement:function_declaration:area:identifier:area';
+const guideText =
+  '# Tour\n\nStart at [greet](0), then [area](1).\n\nSome *text* with **bold**, `code` and a [site](https://example.com).\n\n- one\n- two\n\n' +
+  `[0]: quorvels||0.2||src/greet.js||${greetId}\n[1]: quorvels||0.2||src/shapes/area.ts||${areaId}\n`;
+const projectFiles = {
+  'quorvel.json': projectConfig,
+  'docs/tour.md': guideText,
+  'docs/other.md': 'Another guide.\n',
+  'src/greet.js':
+    "export function greet(name) {\n  return 'Hello, ' + name;\n}\n\nexport const shout = (s) => s + '!';\n",
+  'src/shapes/area.ts':
+    'export interface Box { width: number; height: number }\n\nexport function area(box: Box): number {\n  return box.width * box.height;\n}\n',
+  'src/lib/point.rs':
+    'pub struct Point {\n    pub x: i32,\n    pub y: i32,\n}\n\nimpl Point {\n    pub fn sum(&self) -> i32 {\n        self.x + self.y\n    }\n}\n',
+  'src/lib/style.css': '.card { color: red; }\n',
+  'README.md': 'readme\n',
+};
+
+class Fault extends Error {}
+
+/** What the page shows, read in one round trip. */
+interface PageState {
+  path: string;
+  frameChildren: number;
+  text: number;
+  header: boolean;
+  editor: boolean;
+  readOnly: boolean;
+  errors: string[];
+  watched: boolean;
+}
+
+describe('seeded random actions on the guide page', () => {
+  let browser: Browser;
+  const fixtures = new Fixtures();
+
+  beforeAll(async () => {
+    browser = await startApp();
+  });
+  afterAll(async () => {
+    await stopApp(browser);
+    fixtures.remove();
+  });
+
+  /** Records uncaught errors and unhandled rejections of this page load in `window.randomWatch`. */
+  const watchPage = () =>
+    browser.execute(() => {
+      const page = window as unknown as { randomWatch?: { errors: string[] } };
+      if (page.randomWatch) return;
+      const watch = (page.randomWatch = { errors: [] as string[] });
+      window.addEventListener('error', (event) =>
+        watch.errors.push(`error: ${event.message} (${event.filename}:${event.lineno}:${event.colno})`),
+      );
+      window.addEventListener('unhandledrejection', (event) => {
+        const reason = event.reason as { stack?: string } | undefined;
+        watch.errors.push(`unhandled rejection: ${reason?.stack ?? String(event.reason)}`);
+      });
+    });
+
+  const pageState = (): Promise<PageState> =>
+    browser.execute(() => {
+      const frame = document.querySelector('#root .rootFrame');
+      const watch = (window as unknown as { randomWatch?: { errors: string[] } }).randomWatch;
+      return {
+        path: location.pathname,
+        frameChildren: frame?.childElementCount ?? -1,
+        text: document.body.innerText.trim().length,
+        header: document.querySelector('.guideHeader') !== null,
+        editor: document.querySelector('.guide-editor .tiptap') !== null,
+        readOnly: document.querySelector('.guide-editor-notice') !== null,
+        errors: watch?.errors ?? [],
+        watched: watch !== undefined,
+      };
+    });
+
+  /** The editor's document as the page's editor holds it, or null without an editor. */
+  const editorDoc = () =>
+    browser.execute(() => {
+      const dom = document.querySelector('.guide-editor .tiptap') as
+        (Element & { editor?: { getJSON(): unknown } }) | null;
+      return (dom?.editor?.getJSON() ?? null) as unknown;
+    }) as Promise<DocNode | null>;
+
+  const frames = () =>
+    browser.executeAsync((done: () => void) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+
+  /** Polls `check` until it is true or `ms` pass; says which. */
+  async function within(ms: number, check: () => Promise<boolean>): Promise<boolean> {
+    return browser.waitUntil(check, { timeout: ms, interval: 50 }).then(
+      () => true,
+      () => false,
+    );
+  }
+
+  const guideEditor = () => browser.$('.guide-editor .tiptap');
+  const searchInput = () => browser.$('input[placeholder="Search files..."]');
+  const count = (css: string) => browser.execute((selector: string) => document.querySelectorAll(selector).length, css);
+
+  /** Leaves the page without its unload prompt (the next full load must not wait on a native dialog). */
+  const skipUnloadPrompt = () =>
+    browser.execute(() => window.addEventListener('beforeunload', (event) => event.stopImmediatePropagation(), true));
+
+  async function openTour(): Promise<void> {
+    await browser.$('//*[normalize-space(text())="tour.md"]').click();
+    if (!(await within(20_000, async () => (await pageState()).editor)))
+      throw new Fault('the guide did not open from the guide list');
+  }
+
+  /** One run: a fresh copy of the project, `limit` actions or until `deadline`. */
+  async function run(seed: number, limit: number, deadline: number): Promise<number> {
+    const project = fixtures.folder(`random-${seed}-${Date.now()}`, projectFiles);
+    const guideFile = join(project, 'docs/tour.md');
+    const random = new Random(seed);
+    const history: string[] = [];
+    // The text the app itself last wrote to the guide file, once it has.
+    let written: string | null = null;
+    let index = 0;
+
+    const disk = () => readFileSync(guideFile, 'utf8');
+    /** A guide text as the editor would write the document it reads into. */
+    const asWritten = (text: string) => documentToMarkdown(markdownToDocument(text));
+
+    async function check(): Promise<void> {
+      // A session that no longer answers throws here, as does a closed window.
+      let state = await pageState();
+      if (!state.watched) throw new Fault('the page loaded again by itself');
+      const blank = (s: PageState) =>
+        s.frameChildren <= 0 ||
+        s.text === 0 ||
+        (s.path.startsWith('/write/') && (!s.header || !s.editor)) ||
+        (s.path !== '/docs' && !s.path.startsWith('/write/'));
+      if (blank(state)) {
+        // Between pages the frame is empty for a moment; a fault stays so.
+        await within(3_000, async () => !blank((state = await pageState())));
+        if (blank(state)) throw new Fault(`the window is blank or lost its page: ${JSON.stringify(state)}`);
+      }
+      if (state.errors.length > 0) throw new Fault(`uncaught errors:\n${state.errors.join('\n')}`);
+      if (state.readOnly) throw new Fault('the guide opened read-only');
+    }
+
+    async function typeInEditor(text: string): Promise<void> {
+      const parts = text.split('\n');
+      for (const [i, part] of parts.entries()) {
+        if (i > 0) await browser.keys('Enter');
+        // Typed through the element: the driver's bare key sequences drop a letter that repeats.
+        if (part) await guideEditor().addValue(part);
+      }
+    }
+
+    async function clickAt(css: string, at: { x: number; y: number }): Promise<boolean> {
+      const element = browser.$(css);
+      if (!(await element.isExisting())) return false;
+      const { width, height } = await element.getSize();
+      // Offsets from the centre, kept inside the element.
+      await element.click({ x: Math.round((at.x - 0.5) * width * 0.9), y: Math.round((at.y - 0.5) * height * 0.9) });
+      return true;
+    }
+
+    async function perform(action: Action): Promise<void> {
+      const path = await currentPath(browser);
+      if (path === '/docs' && action.kind !== 'docs') {
+        // The guide list: every action but "docs" comes back into the guide first.
+        await openTour();
+      }
+      switch (action.kind) {
+        case 'type': {
+          await clickAt('.guide-editor .tiptap', action.at);
+          for (const key of action.arrows) await browser.keys(key);
+          await typeInEditor(action.text);
+          break;
+        }
+        case 'search': {
+          if (action.open === 'keys') await browser.keys(['Control', 'k']);
+          else await browser.$('input[aria-label="Search files"]').click();
+          if (!(await within(5_000, () => searchInput().isDisplayed()))) {
+            const focus = await browser.execute(() => document.activeElement?.className ?? '');
+            throw new Fault(`the quick search did not open (${action.open}; the focus was on "${focus}")`);
+          }
+          await searchInput().addValue(action.text);
+          await frames();
+          for (let i = 0; i < action.downs; i++) await browser.keys('ArrowDown');
+          await browser.keys(action.finish);
+          // Enter with no row to choose leaves it open.
+          if (action.finish === 'Enter' && !(await within(1_000, async () => !(await searchInput().isExisting()))))
+            await browser.keys('Escape');
+          if (!(await within(5_000, async () => !(await searchInput().isExisting()))))
+            throw new Fault('the quick search did not close');
+          break;
+        }
+        case 'format': {
+          await guideEditor().click();
+          if (action.selection.via === 'drag') {
+            const { start, length } = action.selection;
+            await browser.execute(
+              (at: number, size: number) => {
+                const root = document.querySelector('.guide-editor .tiptap')!;
+                const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+                const nodes: Text[] = [];
+                for (let node = walker.nextNode(); node; node = walker.nextNode()) nodes.push(node as Text);
+                const total = nodes.reduce((sum, node) => sum + node.length, 0);
+                if (total === 0) return;
+                let offset = Math.floor(at * total);
+                for (const node of nodes) {
+                  if (offset < node.length) {
+                    document.getSelection()!.setBaseAndExtent(node, offset, node, Math.min(node.length, offset + size));
+                    return;
+                  }
+                  offset -= node.length;
+                }
+              },
+              start,
+              length,
+            );
+          } else {
+            for (let i = 0; i < action.selection.count; i++) await browser.keys(['Shift', 'ArrowLeft']);
+          }
+          const { how } = action;
+          if (how.via === 'keys') {
+            await browser.keys(['Control', how.key]);
+            break;
+          }
+          // The menu shows for a selection it applies to; otherwise there is nothing to press.
+          const menuShown = () =>
+            browser.execute(() => {
+              const menu = document.querySelector('.FormattingMenu');
+              return menu !== null && getComputedStyle(menu.closest('.menuHost')!).visibility === 'visible';
+            });
+          if (!(await within(1_500, menuShown))) break;
+          if (how.via === 'menu') {
+            await browser.$(`[aria-label="${how.label}"]`).click();
+          } else {
+            await browser.$('[aria-label="Block kind"]').click();
+            if (!(await within(5_000, async () => (await count('.bubbleSelectItem')) > 0)))
+              throw new Fault('the block kind list did not open');
+            const all = await browser.$$('.bubbleSelectItem').getElements();
+            await all[how.item % all.length].click();
+          }
+          break;
+        }
+        case 'linkMode': {
+          const button = browser.$('.linkModeButton');
+          if ((await button.isExisting()) && (await button.isEnabled())) await button.click();
+          break;
+        }
+        case 'pick': {
+          const button = browser.$('.linkModeButton');
+          if (!(await button.isExisting()) || !(await button.isEnabled())) break;
+          if ((await button.getAttribute('aria-pressed')) !== 'true') await button.click();
+          if (!(await within(10_000, async () => (await count('.linkableDecoration')) > 0)))
+            throw new Fault('link mode marked no symbol');
+          const before = documentToMarkdown((await editorDoc())!);
+          const marks = await browser.$$('.linkableDecoration').getElements();
+          const mark = marks[action.mark % marks.length];
+          const name = await mark.getText();
+          await mark.click();
+          // The link goes in at the editor's selection; a selected link of the same symbol stays as it was.
+          const changed = async () => documentToMarkdown((await editorDoc())!) !== before;
+          if (!(await within(5_000, changed)) && !before.includes(`[${name}](`))
+            throw new Fault(`the pick of "${name}" inserted no symbol link`);
+          break;
+        }
+        case 'codeClick': {
+          const before = await count('.guide-editor .symbol-link');
+          if (!(await clickAt('.codeViewerEditor', action.at))) break;
+          // A click in link mode may insert a link a moment later; wait for it so a save sees it.
+          await within(700, async () => (await count('.guide-editor .symbol-link')) > before);
+          break;
+        }
+        case 'tree': {
+          const rows = await browser.$$('[role="treeitem"]').getElements();
+          await rows[action.row % rows.length].click();
+          break;
+        }
+        case 'symbolLink': {
+          const links = await browser.$$('.guide-editor .symbol-link').getElements();
+          if (links.length === 0) break;
+          await links[action.link % links.length].click();
+          break;
+        }
+        case 'save': {
+          // A toast still shown from before is closed first, so the next one answers this save.
+          const ok = browser.$('.ToastRoot button');
+          if (await ok.isExisting()) await ok.click().catch(() => {});
+          if (!(await within(5_000, async () => !(await browser.$('.ToastRoot').isExisting()))))
+            throw new Fault('the last toast did not close');
+          if (action.via === 'keys') await browser.keys(['Control', 's']);
+          else await browser.$('//button[normalize-space(.)="Save"]').click();
+          let said = '';
+          await within(15_000, async () => {
+            said = await browser.execute(() => document.querySelector('.ToastRoot')?.textContent ?? '');
+            return said !== '';
+          });
+          if (said.replace(/Ok$/, '') !== 'Saved')
+            throw new Fault(`the save said ${JSON.stringify(said)}, not "Saved"`);
+          // The file may hold the text as it was loaded (a save before any edit) or as the
+          // editor writes it; read back, it must be the editor's document.
+          const held = documentToMarkdown((await editorDoc())!);
+          const onDisk = disk();
+          if (asWritten(onDisk) !== held)
+            throw new Fault(
+              `after "Saved" the file differs from the editor:\nfile:   ${JSON.stringify(onDisk)}\neditor: ${JSON.stringify(held)}`,
+            );
+          written = onDisk;
+          break;
+        }
+        case 'docs': {
+          if (path === '/docs') {
+            await openTour();
+            await checkReopened();
+            break;
+          }
+          const doc = await editorDoc();
+          const unsaved = documentToMarkdown(doc!) !== asWritten(disk());
+          await replaceServices(browser, { dialog_confirm: action.discard });
+          await browser.$('//a[normalize-space(.)="Docs"]').click();
+          const left = await within(3_000, async () => (await currentPath(browser)) === '/docs');
+          const asked = (await serviceCalls(browser)).length > 0;
+          if (left && unsaved && !asked) throw new Fault('left the guide with unsaved changes without asking');
+          if (left && asked && !action.discard) throw new Fault('left the guide although told to stay');
+          if (!left && !asked) throw new Fault('"Docs" neither left nor asked');
+          if (!left && action.discard) throw new Fault('stayed on the guide although told to discard');
+          break;
+        }
+        case 'undo':
+          await browser.keys(['Control', 'z']);
+          break;
+        case 'redo':
+          await browser.keys(['Control', 'Shift', 'z']);
+          break;
+      }
+      await frames();
+    }
+
+    /** A guide reopened after the app wrote it shows what it wrote. */
+    async function checkReopened(): Promise<void> {
+      if (written === null || disk() !== written) return;
+      const shown = documentToMarkdown((await editorDoc())!);
+      if (shown !== asWritten(written))
+        throw new Fault(
+          `the reopened guide differs from its file:\nfile:   ${JSON.stringify(written)}\nshown:  ${JSON.stringify(shown)}`,
+        );
+    }
+
+    if ((await currentPath(browser).catch(() => '')).startsWith('/write/')) await skipUnloadPrompt();
+    await openFolder(browser, project);
+    await watchPage();
+    await openTour();
+    try {
+      await check();
+      for (; index < limit && Date.now() < deadline; index++) {
+        const action = nextAction(random, avoid);
+        history.push(`${index}: ${describeAction(action)}`);
+        await perform(action);
+        await check();
+      }
+    } catch (error) {
+      const report = [
+        `random actions: seed ${seed} failed at action ${index}`,
+        `last actions:\n  ${history.slice(-20).join('\n  ')}`,
+        error instanceof Error
+          ? error instanceof Fault
+            ? error.message
+            : (error.stack ?? error.message)
+          : String(error),
+        `rerun: QUORVEL_RANDOM_SEED=${seed} scripts/e2e.sh npx vitest run --config e2e/vitest.config.ts e2e/random-actions.e2e.ts`,
+      ].join('\n');
+      console.error(report);
+      await screenshot(browser, `random-${seed}-${index}`).catch(() => {});
+      throw new Error(report);
+    }
+    return index;
+  }
+
+  for (const seed of FIXED_SEEDS) {
+    it(`seed ${seed} (kept from a fault it found)`, async () => {
+      const done = await run(seed, FIXED_ACTIONS, Infinity);
+      expect(done).toBe(FIXED_ACTIONS);
+    }, 180_000);
+  }
+
+  it(
+    `seed ${randomSeed} for ${randomSeconds} s`,
+    async () => {
+      const started = Date.now();
+      const done = await run(randomSeed, Infinity, started + randomSeconds * 1000);
+      console.log(
+        `random actions: seed ${randomSeed}, ${done} actions in ${Math.round((Date.now() - started) / 1000)} s`,
+      );
+      expect(done).toBeGreaterThan(0);
+    },
+    randomSeconds * 1000 + 120_000,
+  );
+});
