@@ -2,7 +2,7 @@
 // call sends one command with its argument object and resolves with the
 // reply or rejects with the command's failure value.
 import { invoke } from './transport';
-import type { CodeRange, CodeRanges, CodeSymbol, Document, FileNode, SymbolSuggestion } from './messages';
+import type { CodeRange, CodeRanges, CodeSymbol, Document, FileNode, SymbolSuggestion, WatchChanges } from './messages';
 
 export class BackendClient {
   openProject(path: string): Promise<Document[]> {
@@ -49,6 +49,11 @@ export class BackendClient {
 
   getSymbolsForFile(filePath: string): Promise<CodeRanges | null> {
     return invoke('symbols_for_file', { filePath });
+  }
+
+  /** Changes on disk since the watcher's generation `since`, and the stamps of `guide` and `file` ("" for none). */
+  watchChanges(since: number, guide: string, file: string): Promise<WatchChanges> {
+    return invoke('watch_changes', { since, guide, file });
   }
 }
 

@@ -44,5 +44,17 @@ export interface SymbolSuggestion {
   reason: SuggestionReason;
 }
 
+/**
+ * What changed on disk: the watcher's generation, whether the project's tree
+ * changed since the generation asked about, and the stamps (modification
+ * time, size, inode) of the guide and the shown file, null when missing.
+ */
+export interface WatchChanges {
+  generation: number;
+  tree: boolean;
+  guide: string | null;
+  file: string | null;
+}
+
 /** The failure values of `open_project`. */
 export type CommandError = 'NoProjectFound' | 'GuidesFolderNotFound' | 'InternalError';

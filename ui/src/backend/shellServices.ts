@@ -71,3 +71,30 @@ export function addRecentProject(path: string): Promise<RecentProject[]> {
 export function removeRecentProject(path: string): Promise<RecentProject[]> {
   return shell<RecentProject[]>('recent_projects_remove', { path });
 }
+
+/** Unsaved text of a guide, kept in the user's data folder in case the app ends without saving. */
+export interface RecoveryCopy {
+  text: string;
+  /** When the copy was written, ms since the epoch. */
+  savedMs: number;
+  /** When the guide's file last changed, ms since the epoch; null when it is missing. */
+  fileMs: number | null;
+}
+
+/** Keeps `text` as the recovery copy of `guide`; rejects with the reason when it cannot be written. */
+export async function saveRecovery(guide: string, text: string): Promise<void> {
+  await shell<null>('recovery_save', { guide, text });
+}
+
+/** The recovery copy of `guide`, or null when there is none. */
+export async function loadRecovery(guide: string): Promise<RecoveryCopy | null> {
+  const copy = await shell<{ text: string; saved_ms: number; file_ms: number | null } | null>('recovery_load', {
+    guide,
+  });
+  return copy === null ? null : { text: copy.text, savedMs: copy.saved_ms, fileMs: copy.file_ms };
+}
+
+/** Removes the recovery copy of `guide`, if there is one. */
+export async function removeRecovery(guide: string): Promise<void> {
+  await shell<null>('recovery_remove', { guide });
+}

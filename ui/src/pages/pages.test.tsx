@@ -4,6 +4,7 @@
 // its error and empty screens, creating a guide, and toasts.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import type { Editor } from '@tiptap/core';
 import { invoke, shell } from '../backend/transport';
 import { App } from '../frame/App';
 import { createQueryClient } from '../frame/queries';
@@ -303,5 +304,142 @@ describe('guide page saving', () => {
       { path: '/p/docs/a.md', content: '# A\n' },
       { path: '/p/docs/a.md', content: '# A\n' },
     ]);
+  });
+});
+
+describe('guide page and the file on disk', () => {
+  const guidePage = `/write/${encodeRouteParam('/p/docs/a.md')}/${encodeRouteParam('a.md')}`;
+  const slow = { timeout: 5_000 };
+
+  /** A guide file the test changes; the watcher's stamp follows its text. */
+  function diskGuide(text: string | null, services: Record<string, Handler> = {}) {
+    const disk = { text, stamp: 1 };
+    const saves: string[] = [];
+    answer(
+      {
+        get_files: () => ({ name: 'p', path: '/p/', children: [] }),
+        get_file_content: () => disk.text,
+        watch_changes: () => ({
+          generation: 1,
+          tree: false,
+          guide: disk.text === null ? null : `s${disk.stamp}`,
+          file: null,
+        }),
+        save_file_content: (args) => {
+          saves.push(String(args?.content));
+          disk.text = String(args?.content);
+          disk.stamp++;
+          return null;
+        },
+      },
+      services,
+    );
+    const change = (next: string | null) => {
+      disk.text = next;
+      disk.stamp++;
+    };
+    return { disk, saves, change };
+  }
+
+  async function openGuide() {
+    showApp(guidePage);
+    await waitFor(() => expect(document.querySelector('.ProseMirror')).toBeTruthy(), slow);
+  }
+  const editorText = () => document.querySelector('.ProseMirror')?.textContent ?? '';
+  const typeInGuide = (text: string) =>
+    act(() => {
+      const editor = (document.querySelector('.ProseMirror') as unknown as { editor: Editor }).editor;
+      editor.commands.insertContent(text);
+    });
+  const settle = (ms: number) => act(() => new Promise((resolve) => setTimeout(resolve, ms)));
+
+  it('reloads a guide without local edits that changed on disk, and says so', async () => {
+    const { change, saves } = diskGuide('# One\n');
+    await openGuide();
+    expect(editorText()).toContain('One');
+    change('# Two\n');
+    await waitFor(() => expect(editorText()).toContain('Two'), slow);
+    expect(screen.getByText('a.md changed on disk and was reloaded')).toBeTruthy();
+    expect(saves).toEqual([]);
+  });
+
+  it('asks before a save over a guide changed on both sides: "Keep mine" writes, "Load from disk" takes the file', async () => {
+    const { change, saves } = diskGuide('# One\n');
+    await openGuide();
+    await typeInGuide('mine ');
+    change('# Theirs\n');
+    await screen.findByText('a.md changed on disk. Saving will ask which version to keep', {}, slow);
+    expect(editorText()).toContain('mine');
+
+    fireEvent.click(screen.getByText('Save'));
+    fireEvent.click(await screen.findByText('Keep mine'));
+    await screen.findByText('Saved', {}, slow);
+    expect(saves).toHaveLength(1);
+    expect(saves[0]).toContain('mine');
+
+    await typeInGuide('again ');
+    change('# Theirs again\n');
+    await screen.findByText('a.md changed on disk. Saving will ask which version to keep', {}, slow);
+    fireEvent.click(screen.getByText('Save'));
+    fireEvent.click(await screen.findByText('Load from disk'));
+    await waitFor(() => expect(editorText()).toBe('Theirs again'), slow);
+    expect(saves).toHaveLength(1);
+  });
+
+  it('keeps the text of a guide deleted on disk, and writes it again only when the user agrees', async () => {
+    const answers = [false, true];
+    const { change, saves } = diskGuide('# Kept\n', { dialog_confirm: () => answers.shift() });
+    await openGuide();
+    change(null);
+    await screen.findByText('a.md was deleted on disk. Its text is kept here; saving will ask first', {}, slow);
+    expect(editorText()).toBe('Kept');
+    fireEvent.click(screen.getByText('Save'));
+    await settle(200);
+    expect(saves).toEqual([]);
+    fireEvent.click(screen.getByText('Save'));
+    await waitFor(() => expect(saves).toEqual(['# Kept\n']), slow);
+  });
+
+  it('offers a newer recovery copy; Restore puts its text in the editor and a save writes it and drops the copy', async () => {
+    const removed: unknown[] = [];
+    const { saves } = diskGuide('# Disk\n', {
+      recovery_load: () => ({ text: '# Restored\n', saved_ms: 2_000, file_ms: 1_000 }),
+      recovery_save: () => null,
+      recovery_remove: (args) => removed.push(args?.guide),
+    });
+    await openGuide();
+    fireEvent.click(await screen.findByText('Restore', {}, slow));
+    await waitFor(() => expect(editorText()).toBe('Restored'), slow);
+    fireEvent.click(screen.getByText('Save'));
+    await screen.findByText('Saved', {}, slow);
+    expect(saves).toEqual(['# Restored\n']);
+    await waitFor(() => expect(removed).toContain('/p/docs/a.md'), slow);
+  }, 15_000);
+
+  it('keeps a recovery copy of unsaved text within a second, and Discard on a later open drops it', async () => {
+    const kept: string[] = [];
+    const removed: unknown[] = [];
+    diskGuide('# Disk\n', { recovery_save: (args) => kept.push(String(args?.text)), recovery_load: () => null });
+    await openGuide();
+    await typeInGuide('typed ');
+    await waitFor(() => expect(kept.at(-1)).toContain('typed'), { timeout: 1_000 });
+    cleanup();
+
+    diskGuide('# Disk\n', {
+      recovery_load: () => ({ text: kept.at(-1), saved_ms: Date.now(), file_ms: 1_000 }),
+      recovery_remove: (args) => removed.push(args?.guide),
+    });
+    await openGuide();
+    fireEvent.click(await screen.findByText('Discard', {}, slow));
+    await waitFor(() => expect(removed).toEqual(['/p/docs/a.md']), slow);
+    expect(editorText()).toBe('Disk');
+  }, 15_000);
+
+  it('says nothing of a recovery copy older than the file', async () => {
+    diskGuide('# Disk\n', { recovery_load: () => ({ text: '# Old\n', saved_ms: 1_000, file_ms: 2_000 }) });
+    await openGuide();
+    await settle(300);
+    expect(screen.queryByText(/Restore unsaved changes/)).toBeNull();
+    expect(editorText()).toBe('Disk');
   });
 });

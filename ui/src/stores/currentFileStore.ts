@@ -2,9 +2,11 @@
 // marked in it. Each action fetches the file's text and applies the reply
 // when it arrives, unless a newer action has started since: the last
 // selection wins whatever order the replies come in. A failed fetch leaves
-// the store as it was.
+// the store as it was. `reload` fetches the shown file again after it changed
+// on disk, and finds the symbol of the marked range anew.
 import { create } from 'zustand';
 import { backendClient } from '../backend/client';
+import type { CodeRange } from '../backend/messages';
 
 export interface Position {
   line: number;
@@ -17,12 +19,33 @@ export interface Highlight {
   end: Position;
 }
 
+/** The symbol link whose range is marked: its identifier and the rules that made it. */
+export interface MarkedSymbol {
+  id: string;
+  version: string;
+}
+
+/** The highlight of a back-end range: each row and column plus one. */
+export function highlightOf(range: CodeRange): Highlight {
+  return {
+    start: { line: range.start_row + 1, column: range.start_col + 1 },
+    end: { line: range.end_row + 1, column: range.end_col + 1 },
+  };
+}
+
 interface CurrentFileState {
   path: string | null;
   content: string | null;
   highlight: Highlight | null;
+  /** The symbol whose range is the highlight, when a symbol link set it. */
+  marked: MarkedSymbol | null;
   setPath: (path: string) => Promise<void>;
-  setHighlight: (path: string, highlight: Highlight) => Promise<void>;
+  setHighlight: (path: string, highlight: Highlight, marked?: MarkedSymbol) => Promise<void>;
+  /**
+   * Fetches the shown file's text again; the highlight follows its symbol, or
+   * goes when the symbol is no longer found.
+   */
+  reload: () => Promise<void>;
 }
 
 /** The file's text, or undefined when the request failed. */
@@ -37,18 +60,45 @@ async function fileContentFetch(path: string): Promise<{ content: string | null 
 /** Number of the newest action; a reply to an older one is dropped. */
 let latestAction = 0;
 
-export const useCurrentFileStore = create<CurrentFileState>()((set) => ({
+/** Where the symbol is now: its highlight, null when it is gone, undefined when the back end could not say. */
+async function symbolHighlight(path: string, marked: MarkedSymbol): Promise<Highlight | null | undefined> {
+  try {
+    const range = await backendClient.getLocationForId(path, marked.id, marked.version);
+    return range === null ? null : highlightOf(range);
+  } catch {
+    return undefined;
+  }
+}
+
+export const useCurrentFileStore = create<CurrentFileState>()((set, get) => ({
   path: null,
   content: null,
   highlight: null,
+  marked: null,
   setPath: async (path) => {
     const action = ++latestAction;
     const reply = await fileContentFetch(path);
-    if (reply && action === latestAction) set({ path, content: reply.content });
+    if (!reply || action !== latestAction) return;
+    set(path === get().path ? { content: reply.content } : { path, content: reply.content, marked: null });
   },
-  setHighlight: async (path, highlight) => {
+  setHighlight: async (path, highlight, marked) => {
     const action = ++latestAction;
     const reply = await fileContentFetch(path);
-    if (reply && action === latestAction) set({ path, content: reply.content, highlight });
+    if (reply && action === latestAction) set({ path, content: reply.content, highlight, marked: marked ?? null });
+  },
+  reload: async () => {
+    const { path, marked } = get();
+    if (path === null) return;
+    const action = ++latestAction;
+    const reply = await fileContentFetch(path);
+    if (!reply || action !== latestAction) return;
+    if (marked === null) {
+      set({ content: reply.content });
+      return;
+    }
+    const highlight = await symbolHighlight(path, marked);
+    if (action !== latestAction) return;
+    if (highlight === undefined) set({ content: reply.content });
+    else set({ content: reply.content, highlight, marked: highlight === null ? null : marked });
   },
 }));

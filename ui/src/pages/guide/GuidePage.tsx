@@ -1,12 +1,13 @@
 // GuidePage: a guide beside the project's code. Loads the guide's markdown and
 // the file tree, and lays out the tree with its search field, the code view
 // and the guide editor under the header, with the quick file search over the
-// page and the feedback dialog on the header's button. Saves run one after
-// another in the order they were started; leaving with unsaved changes asks
-// first. The guide's symbol links are checked in the background when it
-// opens, and again whenever the window gets the focus back (the code may have
-// changed in another program meanwhile).
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+// page and the feedback dialog on the header's button. The guide's file is
+// kept in step with the disk by useGuideFile (saves, changes made elsewhere,
+// recovery copies); useDiskWatch notices changes to the guide, the shown file
+// and the tree. Leaving with unsaved changes asks first. The guide's symbol
+// links are checked in the background when it opens, and again whenever the
+// window gets the focus back (the code may have changed in another program).
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Box, Button, Flex, Text } from '@radix-ui/themes';
 import { MessageSquareHeart } from 'lucide-react';
@@ -17,10 +18,9 @@ import { backendClient } from '../../backend/client';
 import { CodeViewer, type CodeClick } from '../../code-view/CodeViewer';
 import { NEW_LINK_VERSION } from '../../code-view/linking';
 import type { CodeEditor } from '../../code-view/monaco';
-import { fileTreeQuery, guideContentQuery, queryKeys } from '../../frame/queries';
+import { fileTreeQuery, queryKeys } from '../../frame/queries';
 import { decodeRouteParam } from '../../frame/routeParams';
 import { routePatterns } from '../../frame/routes';
-import { toastBus } from '../../frame/toastBus';
 import { ToastView } from '../../frame/ToastView';
 import { GuideEditor } from '../../guide/GuideEditor';
 import { LinkHealth } from '../../guide/link-health';
@@ -30,10 +30,20 @@ import { FeedbackDialog } from './feedback/FeedbackDialog';
 import { FileTreePanel } from './FileTreePanel';
 import { GuideHeader } from './GuideHeader';
 import { confirmLeave, useUnloadPrompt } from './leaveGuard';
-import { createSaveQueue } from './saveQueue';
+import { DiskConflictDialog, RecoveryOffer } from './DiskDialogs';
+import { useDiskWatch } from './useDiskWatch';
+import { useGuideFile } from './useGuideFile';
 import { FileSearchPalette } from './search/FileSearchPalette';
 import { SearchFieldRow } from './SearchFieldRow';
 import './guide-page.css';
+
+function UnreadableGuide({ guideName }: { guideName: string }) {
+  return (
+    <Text as="p" size="3" color="gray" m="4" role="alert">
+      {guideName} could not be read: it is not UTF-8 text, or it cannot be opened. Nothing was changed.
+    </Text>
+  );
+}
 
 function DamagedLink() {
   return (
@@ -57,13 +67,11 @@ export default function GuidePage() {
 function Workspace({ guidePath, guideName }: { guidePath: string; guideName: string }) {
   const queryClient = useQueryClient();
   const [, navigate] = useLocation();
-  const guide = useQuery(guideContentQuery(guidePath));
   const tree = useQuery(fileTreeQuery());
   const filePath = useCurrentFileStore((state) => state.path);
   const setPath = useCurrentFileStore((state) => state.setPath);
   const showFile = useCallback((path: string) => void setPath(path), [setPath]);
 
-  const [isSaving, setIsSaving] = useState(false);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [lastUserClickedSymbol, setLastUserClickedSymbol] = useState<string | null>(null);
   const guideEditor = useRef<Editor | null>(null);
@@ -80,58 +88,22 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
     return () => window.removeEventListener('focus', recheck);
   }, [linkHealth]);
 
-  // The markdown the editor last reported (undefined until the first edit),
-  // and the text the file holds as far as this page knows.
-  const edited = useRef<string | undefined>(undefined);
-  const saved = useRef<string | undefined>(undefined);
-  const [dirty, setDirty] = useState(false);
-  const loadedText = typeof guide.data === 'string' ? guide.data : '';
-  const textToSave = () => edited.current ?? loadedText;
-  const latestLoaded = useRef(loadedText);
-  latestLoaded.current = loadedText;
-
   const reportNow = useRef<(() => void) | null>(null);
-  const isDirty = () => edited.current !== undefined && edited.current !== (saved.current ?? latestLoaded.current);
-  const onContentChange = useCallback((markdown: string) => {
-    edited.current = markdown;
-    setDirty(isDirty());
-  }, []);
+  const guide = useGuideFile(guidePath, guideName, reportNow);
+  useDiskWatch(guidePath, filePath, {
+    onGuideChange: guide.checkDisk,
+    onFileChange: () => void useCurrentFileStore.getState().reload(),
+    onTreeChange: () => void queryClient.invalidateQueries({ queryKey: queryKeys.fileTreeItems() }),
+  });
 
-  const saveQueue = useMemo(
-    () =>
-      createSaveQueue(async (text) => {
-        // The back end answers null once written, or the sentence that says why not.
-        let failure: string | null;
-        try {
-          failure = await backendClient.saveFileContent(guidePath, text);
-        } catch (error) {
-          failure = `Could not save ${guideName}: ${error instanceof Error ? error.message : String(error)}`;
-        }
-        return failure === null ? { ok: true } : { ok: false, reason: failure };
-      }, setIsSaving),
-    [guidePath, guideName],
-  );
-
-  const onSave = () => {
-    reportNow.current?.();
-    const text = textToSave();
-    void saveQueue.save(text).then((outcome) => {
-      if (!outcome.ok) {
-        toastBus.show(outcome.reason);
-        return;
-      }
-      saved.current = text;
-      setDirty(isDirty());
-      void queryClient.invalidateQueries({ queryKey: queryKeys.guideContent(guidePath).slice(0, 1) });
-      toastBus.show('Saved');
-    });
-  };
-
-  useUnloadPrompt(dirty);
+  useUnloadPrompt(guide.dirty);
   const onDocs = () => {
     reportNow.current?.();
-    void confirmLeave(isDirty(), guideName).then((leave) => {
-      if (leave) navigate(routePatterns.docs);
+    const dirty = guide.isDirty();
+    void confirmLeave(dirty, guideName).then((leave) => {
+      if (!leave) return;
+      if (dirty) guide.discardChanges();
+      navigate(routePatterns.docs);
     });
   };
 
@@ -167,8 +139,8 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
       )}
       <GuideHeader
         guideName={guideName}
-        isSaving={isSaving}
-        onSave={onSave}
+        isSaving={guide.isSaving}
+        onSave={guide.save}
         onDocs={onDocs}
         feedback={
           <FeedbackDialog>
@@ -201,16 +173,26 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
             </Panel>
             <Separator className="resizer" onPointerDown={relayoutCode} />
             <Panel defaultSize="50" minSize="10">
-              {!guide.isLoading && (
-                <GuideEditor
-                  content={textToSave()}
-                  onContentChange={onContentChange}
-                  onEditor={onEditor}
-                  reportNowRef={reportNow}
-                  onSymbolClick={navigateToSymbol}
-                  linkHealth={linkHealth}
-                />
-              )}
+              <Flex direction="column" height="100%">
+                {guide.recoveryOffer && (
+                  <RecoveryOffer savedMs={guide.recoveryOffer.savedMs} onAnswer={guide.answerRecovery} />
+                )}
+                {guide.status === 'unreadable' && <UnreadableGuide guideName={guideName} />}
+                {guide.status === 'ready' && (
+                  <Box flexGrow="1" minHeight="0">
+                    <GuideEditor
+                      key={guide.seed.key}
+                      content={guide.text()}
+                      onContentChange={guide.onContentChange}
+                      onEditor={onEditor}
+                      reportNowRef={reportNow}
+                      onSymbolClick={navigateToSymbol}
+                      linkHealth={linkHealth}
+                    />
+                  </Box>
+                )}
+              </Flex>
+              <DiskConflictDialog guideName={guideName} open={guide.conflictOpen} onAnswer={guide.answerConflict} />
             </Panel>
           </Group>
         </Panel>

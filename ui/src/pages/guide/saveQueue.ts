@@ -2,19 +2,18 @@
 // file always ends with the text of the newest save. Each save writes the
 // whole text it was given; listeners hear when the queue becomes busy or idle.
 
-export type SaveOutcome = { ok: true } | { ok: false; reason: string };
-
-export interface SaveQueue {
+export interface SaveQueue<Outcome> {
   /** Queues a save of `text`; resolves once that save has finished. */
-  save(text: string): Promise<SaveOutcome>;
+  save(text: string): Promise<Outcome>;
   /** True while a save is queued or under way. */
   busy(): boolean;
 }
 
-export function createSaveQueue(
-  write: (text: string) => Promise<SaveOutcome>,
+/** `write` answers how a save went; a write that throws counts as `{ failure }` with its message. */
+export function createSaveQueue<Outcome>(
+  write: (text: string) => Promise<Outcome>,
   onBusyChange: (busy: boolean) => void = () => {},
-): SaveQueue {
+): SaveQueue<Outcome | { failure: string }> {
   let tail: Promise<unknown> = Promise.resolve();
   let pending = 0;
 
@@ -22,9 +21,8 @@ export function createSaveQueue(
     save(text) {
       if (pending++ === 0) onBusyChange(true);
       const run = tail.then(() =>
-        write(text).catch((error: unknown): SaveOutcome => ({
-          ok: false,
-          reason: error instanceof Error ? error.message : String(error),
+        write(text).catch((error: unknown) => ({
+          failure: error instanceof Error ? error.message : String(error),
         })),
       );
       tail = run;

@@ -2,7 +2,7 @@
 // chosen file opens, and the order in which queued saves reach the disk.
 import { describe, expect, it } from 'vitest';
 import type { FileNode } from '../../backend/messages';
-import { createSaveQueue, type SaveOutcome } from './saveQueue';
+import { createSaveQueue } from './saveQueue';
 import { ancestorPaths, treeRows, withExpanded } from './treeRows';
 
 const node = (path: string, ...children: FileNode[]): FileNode => ({
@@ -87,7 +87,7 @@ describe('createSaveQueue', () => {
     const delays: Record<string, number> = { first: 30, second: 0, third: 10 };
     const queue = createSaveQueue(
       (text) =>
-        new Promise<SaveOutcome>((resolve) =>
+        new Promise<{ ok: boolean; reason?: string }>((resolve) =>
           setTimeout(() => {
             written.push(text);
             resolve(text === 'second' ? { ok: false, reason: 'disk full' } : { ok: true });
@@ -102,12 +102,12 @@ describe('createSaveQueue', () => {
     expect(queue.busy()).toBe(false);
   });
 
-  it('turns a write that throws into a failed outcome and goes on with the next', async () => {
+  it('turns a write that throws into a failure with its message and goes on with the next', async () => {
     const queue = createSaveQueue(async (text) => {
       if (text === 'bad') throw new Error('channel closed');
       return { ok: true };
     });
-    expect(await queue.save('bad')).toEqual({ ok: false, reason: 'channel closed' });
+    expect(await queue.save('bad')).toEqual({ failure: 'channel closed' });
     expect(await queue.save('good')).toEqual({ ok: true });
   });
 });
