@@ -98,4 +98,37 @@ describe('CurrentFileStore', () => {
       expect(fields()).toEqual({ path: 'a.rs', content: 'text', highlight });
     }
   });
+
+  describe('reload', () => {
+    const marked = { id: 'greet', version: '0.2' };
+    const range = (row: number) => ({ start_row: row, start_col: 9, end_row: row, end_col: 14 });
+
+    it.each([
+      [
+        'follows its symbol to where it is now',
+        range(4),
+        { start: { line: 5, column: 10 }, end: { line: 5, column: 15 } },
+        marked,
+      ],
+      ['drops the highlight of a symbol that is gone', null, null, null],
+    ])('fetches the text again and %s', async (_, found, shown, stillMarked) => {
+      invokeMock.mockResolvedValueOnce('text');
+      await useCurrentFileStore.getState().setHighlight('a.js', highlight, marked);
+      invokeMock.mockResolvedValueOnce('\n\n\n\nfunction greet() {}').mockResolvedValueOnce(found);
+      await useCurrentFileStore.getState().reload();
+      expect(invokeMock).toHaveBeenLastCalledWith('symbol_details_from_id', { filePath: 'a.js', ...marked });
+      expect(fields()).toEqual({ path: 'a.js', content: '\n\n\n\nfunction greet() {}', highlight: shown });
+      expect(useCurrentFileStore.getState().marked).toEqual(stillMarked);
+    });
+
+    it('keeps the highlight of a file picked from the tree, and everything when the fetch fails', async () => {
+      useCurrentFileStore.setState({ path: 'old.ts', content: 'old', highlight });
+      invokeMock.mockResolvedValueOnce('new');
+      await useCurrentFileStore.getState().reload();
+      expect(fields()).toEqual({ path: 'old.ts', content: 'new', highlight });
+      invokeMock.mockRejectedValueOnce('channel closed');
+      await useCurrentFileStore.getState().reload();
+      expect(fields()).toEqual({ path: 'old.ts', content: 'new', highlight });
+    });
+  });
 });
