@@ -10,6 +10,7 @@ import { Flex, IconButton, Text, Tooltip } from '@radix-ui/themes';
 import { Copy, MousePointerClick, X } from 'lucide-react';
 import { backendClient } from '../backend/client';
 import { PaneBoundary } from '../frame/PaneBoundary';
+import { ShortPath } from '../frame/ShortPath';
 import { useCurrentFileStore } from '../stores/currentFileStore';
 import { isLinkable, linkModeTooltip } from './linking';
 import type { CodeEditor } from './monaco';
@@ -203,8 +204,8 @@ function CodeViewerPane({ activeFilePath, onCodeClick, onCodeViewer }: CodeViewe
         </Tooltip>
       </div>
       <Flex className="codeViewerStatus" justify="between" align="center" p="2">
-        <Text color="gray" size="3">
-          {activeFilePath}
+        <Text color="gray" size="3" className="codeViewerPath">
+          <ShortPath path={activeFilePath ?? ''} />
         </Text>
         <Tooltip content="Copy file path">
           <IconButton

@@ -1,10 +1,13 @@
 // GuideHeader: the logo, the way back to the guide list and the guide's name
 // on the left; "Share feedback" and "Save" on the right. Ctrl/Cmd+S saves
-// while the header is shown.
+// while the header is shown, wherever the focus is. A long name is cut in the
+// middle, whole in its tooltip.
 import { useEffect, useRef, type ReactNode } from 'react';
-import { Button, Flex, Link, Text } from '@radix-ui/themes';
+import { Button, Flex, Link } from '@radix-ui/themes';
 import { Save } from 'lucide-react';
 import logo from '../../assets/logo.svg';
+import { ShortPath } from '../../frame/ShortPath';
+import { listenForPageShortcut } from './search/shortcut';
 
 export interface GuideHeaderProps {
   guideName: string;
@@ -20,17 +23,18 @@ export function GuideHeader({ guideName, isSaving, onSave, onDocs, feedback }: G
   const save = useRef(onSave);
   save.current = onSave;
 
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 's') save.current();
-    };
-    window.addEventListener('keydown', onKeyDown);
-    return () => window.removeEventListener('keydown', onKeyDown);
-  }, []);
+  useEffect(
+    () =>
+      listenForPageShortcut(
+        (event) => (event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 's',
+        () => save.current(),
+      ),
+    [],
+  );
 
   return (
     <Flex className="tabs guideHeader" justify="between" align="center">
-      <Flex align="center" pl="3">
+      <Flex align="center" pl="3" minWidth="0">
         <img src={logo} alt="Quorvel" height={30} style={{ marginRight: 10 }} />
         <Link
           href="/docs"
@@ -41,9 +45,9 @@ export function GuideHeader({ guideName, isSaving, onSave, onDocs, feedback }: G
         >
           Docs
         </Link>
-        <Text ml="1">/ {guideName}</Text>
+        <ShortPath prefix="/ " path={guideName} className="guideHeaderName" />
       </Flex>
-      <Flex align="center" p="3">
+      <Flex align="center" p="3" flexShrink="0">
         {feedback}
         <Button size="2" variant="solid" color="gray" className="headerButton" loading={isSaving} onClick={onSave}>
           <Save size={15} /> Save

@@ -25,7 +25,10 @@ function Harness({ tree, onFileSelection }: { tree: FileNode; onFileSelection: (
   const [open, setOpen] = useState(false);
   return (
     <Theme>
-      <input aria-label="search field" onClick={() => setOpen(true)} onFocus={() => setOpen(true)} />
+      <div className="searchFieldRow">
+        <input aria-label="search field" onClick={() => setOpen(true)} onFocus={() => setOpen(true)} />
+      </div>
+      <textarea aria-label="elsewhere" />
       <FileSearchPalette node={tree} onFileSelection={onFileSelection} open={open} setOpen={setOpen} />
     </Theme>
   );
@@ -130,6 +133,42 @@ describe('FileSearchPalette', () => {
     await waitFor(() => expect(field()).not.toBeNull());
     expect(field()!.value).toBe('');
     expect(highlighted()).toBe('/p/');
+  });
+
+  it('takes the shortcut before the focused element, without typing its letter, and gives the focus back on closing', async () => {
+    mount();
+    const elsewhere = screen.getByLabelText<HTMLTextAreaElement>('elsewhere');
+    const seen = vi.fn();
+    elsewhere.addEventListener('keydown', seen);
+    act(() => elsewhere.focus());
+    const press = new KeyboardEvent('keydown', { key: 'k', metaKey: true, bubbles: true, cancelable: true });
+    act(() => elsewhere.dispatchEvent(press));
+    expect(press.defaultPrevented).toBe(true);
+    expect(seen).not.toHaveBeenCalled();
+    await waitFor(() => expect(document.activeElement).toBe(field()));
+    expect(field()!.value).toBe('');
+    key('Escape');
+    documentKey('keyup', { key: 'Escape' });
+    await waitFor(() => expect(field()).toBeNull());
+    await waitFor(() => expect(document.activeElement).toBe(elsewhere));
+
+    // Opened from the page's search field, the focus goes back to what had it before, not to the field.
+    await openWithClick();
+    act(() => fireEvent.click(rows()[1]));
+    await waitFor(() => expect(field()).toBeNull());
+    await waitFor(() => expect(document.activeElement).toBe(elsewhere));
+  });
+
+  it('keeps working with any typed punctuation, a hyphen included', async () => {
+    mount(node('/p/', [node('/p/code-view', [node('/p/code-view/a-b.ts')])]));
+    await openWithClick();
+    type('code-v');
+    expect(rowTexts()).toEqual(['/p/code-view', '/p/code-view/a-b.ts']);
+    expect(marks()).toEqual(['code-v', 'code-v']);
+    for (const text of ['-', '[', '\\', '(?', '/-/']) {
+      type(text);
+      expect(field()).not.toBeNull();
+    }
   });
 
   it('follows a changed tree while open', async () => {

@@ -1,16 +1,19 @@
 // `FileSearchPalette`: the quick file search over the project tree. A modal
 // dialog with a search field and a virtualised list of the entries whose path
 // holds the typed text; arrows and Enter or a click choose one. Ctrl+K or
-// Meta+K opens it; however it closes, it starts again empty.
+// Meta+K opens it from anywhere in the page (the code view included); however
+// it closes, it starts again empty and the focus goes back where it was. A
+// render error inside it stays inside the dialog.
 import { Dialog, TextField, VisuallyHidden } from '@radix-ui/themes';
 import { Search } from 'lucide-react';
 import type { ChangeEvent, KeyboardEvent } from 'react';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { List, useListRef } from 'react-window';
 import type { FileNode } from '../../../backend/messages';
+import { PaneBoundary } from '../../../frame/PaneBoundary';
 import { FileSearchRow } from './FileSearchRow';
 import { collectEntries, EntryIndex, Marker } from './matching';
-import { isPaletteShortcut } from './shortcut';
+import { isPaletteShortcut, listenForPageShortcut } from './shortcut';
 import './search.css';
 
 export const PALETTE_ROW_HEIGHT = 35;
@@ -24,51 +27,95 @@ export interface FileSearchPaletteProps {
   setOpen: (open: boolean) => void;
 }
 
-export function FileSearchPalette({ node, onFileSelection, open, setOpen }: FileSearchPaletteProps) {
-  const [searchText, setSearchText] = useState('');
-  const [selectedItemIdx, setSelectedItemIdx] = useState(0);
-  const listRef = useListRef(null);
-
-  const index = useMemo(() => new EntryIndex(collectEntries(node)), [node]);
-  const items = useMemo(() => index.filter(searchText), [index, searchText]);
-  const marker = useMemo(() => new Marker(searchText), [searchText]);
-
-  const close = useCallback(() => {
-    setOpen(false);
-    setSearchText('');
-    setSelectedItemIdx(0);
-  }, [setOpen]);
-
-  const choose = useCallback(
-    (index: number) => {
-      const entry = items[index];
-      if (entry === undefined) return;
-      onFileSelection(entry.path);
-      close();
-    },
-    [items, onFileSelection, close],
+/** Where the focus goes back to on closing: not into a dialog, nor the page's search field (taking the focus opens the palette). */
+function canTakeFocusBack(element: Element | null): element is HTMLElement {
+  return (
+    element instanceof HTMLElement &&
+    element !== document.body &&
+    element.closest('[role="dialog"], .searchFieldRow') === null
   );
+}
 
-  // The shortcut is taken on key down: a key up may come after the modifier
-  // was let go (or, with the Command key on macOS, not at all).
+export function FileSearchPalette({ node, onFileSelection, open, setOpen }: FileSearchPaletteProps) {
+  const index = useMemo(() => new EntryIndex(collectEntries(node)), [node]);
+  const close = useCallback(() => setOpen(false), [setOpen]);
+  const returnFocus = useRef<HTMLElement | null>(null);
+
+  // The shortcut is taken on key down, before the focused element sees it:
+  // the code view would take Ctrl+K as the start of a two-key command and
+  // swallow the next key, and a text field would get the "k". A key up may
+  // come after the modifier was let go (or, with the Command key on macOS, not at all).
   useEffect(() => {
-    const onKeyDown = (event: globalThis.KeyboardEvent) => {
-      if (isPaletteShortcut(event)) setOpen(true);
+    const stopListening = listenForPageShortcut(isPaletteShortcut, () => {
+      if (canTakeFocusBack(document.activeElement)) returnFocus.current = document.activeElement;
+      setOpen(true);
+    });
+    const onFocusIn = (event: FocusEvent) => {
+      if (canTakeFocusBack(event.target as Element | null)) returnFocus.current = event.target as HTMLElement;
     };
     const onKeyUp = (event: globalThis.KeyboardEvent) => {
       if (event.key === 'Escape') close();
     };
-    document.addEventListener('keydown', onKeyDown);
+    document.addEventListener('focusin', onFocusIn);
     document.addEventListener('keyup', onKeyUp);
     return () => {
-      document.removeEventListener('keydown', onKeyDown);
+      stopListening();
+      document.removeEventListener('focusin', onFocusIn);
       document.removeEventListener('keyup', onKeyUp);
     };
   }, [setOpen, close]);
 
-  const moveTo = (index: number) => {
-    setSelectedItemIdx(index);
-    listRef.current?.scrollToRow({ index, align: 'auto' });
+  const choose = useCallback(
+    (path: string) => {
+      onFileSelection(path);
+      close();
+    },
+    [onFileSelection, close],
+  );
+
+  return (
+    <Dialog.Root open={open} onOpenChange={(next) => (next ? setOpen(true) : close())}>
+      <Dialog.Content
+        className="fileSearchDialog"
+        maxWidth="600px"
+        aria-describedby={undefined}
+        onCloseAutoFocus={(event) => {
+          event.preventDefault();
+          const target = returnFocus.current;
+          if (target?.isConnected) target.focus({ preventScroll: true });
+        }}
+      >
+        <VisuallyHidden>
+          <Dialog.Title>Search files</Dialog.Title>
+        </VisuallyHidden>
+        <PaneBoundary name="quick file search">
+          <PaletteBody index={index} onChoose={choose} />
+        </PaneBoundary>
+      </Dialog.Content>
+    </Dialog.Root>
+  );
+}
+
+/** The field and the list; mounted with each opening, so the search starts empty. */
+function PaletteBody({ index, onChoose }: { index: EntryIndex; onChoose: (path: string) => void }) {
+  const [searchText, setSearchText] = useState('');
+  const [selectedItemIdx, setSelectedItemIdx] = useState(0);
+  const listRef = useListRef(null);
+
+  const items = useMemo(() => index.filter(searchText), [index, searchText]);
+  const marker = useMemo(() => new Marker(searchText), [searchText]);
+
+  const choose = useCallback(
+    (at: number) => {
+      const entry = items[at];
+      if (entry !== undefined) onChoose(entry.path);
+    },
+    [items, onChoose],
+  );
+
+  const moveTo = (at: number) => {
+    setSelectedItemIdx(at);
+    listRef.current?.scrollToRow({ index: at, align: 'auto' });
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -88,43 +135,33 @@ export function FileSearchPalette({ node, onFileSelection, open, setOpen }: File
   );
 
   return (
-    <Dialog.Root open={open} onOpenChange={(next) => (next ? setOpen(true) : close())}>
-      {/* The focus does not go back to the page's search field on closing: taking the focus opens the palette. */}
-      <Dialog.Content
-        className="fileSearchDialog"
-        maxWidth="600px"
-        aria-describedby={undefined}
-        onCloseAutoFocus={(event) => event.preventDefault()}
+    <>
+      <TextField.Root
+        className="fileSearchField"
+        size="3"
+        variant="surface"
+        placeholder="Search files..."
+        aria-label="Search files"
+        value={searchText}
+        autoFocus
+        onChange={onChange}
+        onKeyDown={onKeyDown}
       >
-        <VisuallyHidden>
-          <Dialog.Title>Search files</Dialog.Title>
-        </VisuallyHidden>
-        <TextField.Root
-          className="fileSearchField"
-          size="3"
-          variant="surface"
-          placeholder="Search files..."
-          value={searchText}
-          autoFocus
-          onChange={onChange}
-          onKeyDown={onKeyDown}
-        >
-          <TextField.Slot>
-            <Search width={16} height={16} />
-          </TextField.Slot>
-        </TextField.Root>
-        <div className="fileSearchColumn">
-          <List
-            listRef={listRef}
-            className="fileSearchList"
-            rowComponent={FileSearchRow}
-            rowCount={items.length}
-            rowHeight={PALETTE_ROW_HEIGHT}
-            rowProps={rowProps}
-            style={{ height: 430, width: 595 }}
-          />
-        </div>
-      </Dialog.Content>
-    </Dialog.Root>
+        <TextField.Slot>
+          <Search width={16} height={16} />
+        </TextField.Slot>
+      </TextField.Root>
+      <div className="fileSearchColumn">
+        <List
+          listRef={listRef}
+          className="fileSearchList"
+          rowComponent={FileSearchRow}
+          rowCount={items.length}
+          rowHeight={PALETTE_ROW_HEIGHT}
+          rowProps={rowProps}
+          style={{ height: 430, width: 595 }}
+        />
+      </div>
+    </>
   );
 }

@@ -1,9 +1,10 @@
 // `FileSearchRow`: one 35 px row of the quick file search list: a file icon
-// and the entry's full path with the parts that match the typed text marked.
+// and the entry's path with the parts that match the typed text marked, cut
+// in the middle when it is too long for the row so that the name shows.
 import { File } from 'lucide-react';
 import type { RowComponentProps } from 'react-window';
-import type { SearchEntry } from './matching';
-import { Marker, splitByMarks } from './matching';
+import { ShortPath } from '../../../frame/ShortPath';
+import type { Marker, SearchEntry } from './matching';
 
 export interface FileSearchRowData {
   items: readonly SearchEntry[];
@@ -34,17 +35,7 @@ export function FileSearchRow({
       onClick={() => onSelect(index)}
     >
       <File size={15} strokeWidth={1} className="fileSearchIcon" />
-      <span>
-        {splitByMarks(path, marker.ranges(path)).map((piece, at) =>
-          piece.marked ? (
-            <mark key={at} className="fileSearchMark">
-              {piece.text}
-            </mark>
-          ) : (
-            piece.text
-          ),
-        )}
-      </span>
+      <ShortPath path={path} marks={marker.ranges(path)} markClassName="fileSearchMark" />
     </div>
   );
 }
