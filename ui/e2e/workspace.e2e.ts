@@ -221,7 +221,7 @@ describe('the guide workspace', () => {
     expect(readFileSync(guideFile, 'utf8')).not.toContain('more text');
   });
 
-  it('opens a guide whose file is missing with an empty editor, and a save creates it', async () => {
+  it('opens a guide whose file is missing with an empty editor, and a save creates it after asking', async () => {
     writeFileSync(join(project, 'docs/later.md'), '');
     await openFolder(browser, project);
     await waitForTexts(browser, 'later.md');
@@ -230,8 +230,14 @@ describe('the guide workspace', () => {
     await waitForTexts(browser, '/ later.md');
     await browser.$('.guide-editor .tiptap').waitForExist({ timeout: 10_000 });
     expect(await browser.$('.guide-editor .tiptap').getText()).toBe('');
+    // The file is gone, so the save asks before it creates it.
+    await replaceServices(browser, { dialog_confirm: true });
     await clickButton(browser, 'Save');
     await waitForTexts(browser, 'Saved');
+    expect((await serviceCalls(browser))[0]).toMatchObject({
+      service: 'dialog_confirm',
+      args: { message: 'later.md is no longer on disk. Save it again?' },
+    });
     expect(readFileSync(join(project, 'docs/later.md'), 'utf8')).toBe('');
   });
 });
