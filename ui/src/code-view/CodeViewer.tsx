@@ -60,6 +60,9 @@ function CodeViewerPane({ activeFilePath, onCodeClick, onCodeViewer }: CodeViewe
   const hostRef = useRef<HTMLDivElement>(null);
   const lineIndex = useMemo(() => new LineIndex(content ?? ''), [content]);
   const linkable = isLinkable(path);
+  // A file that cannot be linked from ends link mode: its button is disabled
+  // then, and clicks in the code would still be taken as picks.
+  if (linkMode && !linkable) setLinkMode(false);
 
   const latest = useRef({ onCodeClick, onCodeViewer, linkMode, lineIndex });
   latest.current = { onCodeClick, onCodeViewer, linkMode, lineIndex };
@@ -190,17 +193,24 @@ function CodeViewerPane({ activeFilePath, onCodeClick, onCodeViewer }: CodeViewe
           data-link-mode={linkMode || undefined}
         />
         <Tooltip content={linkModeTooltip(linkMode, linkable)}>
-          <IconButton
-            className="linkModeButton"
-            size="3"
-            variant="solid"
-            aria-label={linkModeTooltip(linkMode, linkable)}
-            aria-pressed={linkMode}
-            disabled={!linkable}
-            onClick={() => setLinkMode((on) => !on)}
+          {/* A disabled button gets no pointer events; its holder shows the reason. */}
+          <span
+            className="linkModeHolder"
+            tabIndex={linkable ? undefined : 0}
+            aria-label={linkable ? undefined : linkModeTooltip(linkMode, linkable)}
           >
-            {linkMode ? <X size={22} /> : <MousePointerClick size={22} />}
-          </IconButton>
+            <IconButton
+              className="linkModeButton"
+              size="3"
+              variant="solid"
+              aria-label={linkModeTooltip(linkMode, linkable)}
+              aria-pressed={linkMode}
+              disabled={!linkable}
+              onClick={() => setLinkMode((on) => !on)}
+            >
+              {linkMode ? <X size={22} /> : <MousePointerClick size={22} />}
+            </IconButton>
+          </span>
         </Tooltip>
       </div>
       <Flex className="codeViewerStatus" justify="between" align="center" p="2">

@@ -1,10 +1,12 @@
 // `LinkEditor`: the one-line address field both menus turn into. It starts
 // with the address of the link at the selection; confirming sets the link on
-// the selection, cancelling changes nothing.
+// the selection, cancelling changes nothing. An address that would read back
+// as a code location link is refused, with the reason under the field.
 import type { Editor } from '@tiptap/core';
 import { TextField } from '@radix-ui/themes';
 import { Check, X } from 'lucide-react';
 import { useState } from 'react';
+import { webLinkProblem } from './linkAddress';
 
 interface LinkEditorProps {
   editor: Editor;
@@ -14,6 +16,7 @@ interface LinkEditorProps {
 
 export function LinkEditor({ editor, onConfirm, onCancel }: LinkEditorProps) {
   const [address, setAddress] = useState<string>(() => editor.getAttributes('link').href ?? '');
+  const problem = webLinkProblem(address);
 
   // The field goes away with this editor, so the focus goes back to the text first.
   const close = (done: () => void) => {
@@ -23,26 +26,37 @@ export function LinkEditor({ editor, onConfirm, onCancel }: LinkEditorProps) {
 
   return (
     <div className="LinkEditor">
-      <TextField.Root
-        className="LinkEditorField"
-        variant="surface"
-        placeholder="Link url"
-        aria-label="Link url"
-        value={address}
-        autoFocus
-        onChange={(event) => setAddress(event.target.value)}
-      />
+      <div className="LinkEditorColumn">
+        <TextField.Root
+          className="LinkEditorField"
+          variant="surface"
+          placeholder="Link url"
+          aria-label="Link url"
+          value={address}
+          autoFocus
+          aria-invalid={problem !== null}
+          aria-describedby={problem !== null ? 'link-editor-problem' : undefined}
+          onChange={(event) => setAddress(event.target.value)}
+        />
+        {problem !== null && (
+          <p id="link-editor-problem" role="alert" className="LinkEditorProblem">
+            {problem}
+          </p>
+        )}
+      </div>
       <button
         type="button"
         className="ToolbarToggleItem"
         aria-label="Confirm link"
-        onClick={() =>
+        disabled={problem !== null}
+        onClick={() => {
+          if (problem !== null) return;
           close(() => {
             // An address the editor refuses (a script address, for one) leaves the text as it was.
             editor.commands.setLink({ href: address, target: '' });
             onConfirm();
-          })
-        }
+          });
+        }}
       >
         <Check />
       </button>

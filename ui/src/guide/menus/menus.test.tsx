@@ -164,6 +164,29 @@ describe('FormattingMenu', () => {
     await waitShown({ formatting: false, link: true });
   });
 
+  it('refuses an address that would read back as a code location link, and says why', async () => {
+    const { editor, onContentChange } = await mount('see the docs');
+    select(editor, 'docs');
+    await waitShown({ formatting: true, link: false });
+    press('Link');
+    const field = addressField()!;
+    act(() => fireEvent.change(field, { target: { value: 'quorvels||0.2||src/a.js||f' } }));
+    expect(document.querySelector('[role="alert"]')?.textContent).toContain('cannot start with "quorvels||"');
+    expect(field.getAttribute('aria-invalid')).toBe('true');
+    expect(button('Confirm link').disabled).toBe(true);
+    press('Confirm link');
+    expect(onContentChange()).not.toHaveBeenCalled();
+    expect(addressField()).not.toBeNull();
+
+    // The same text later in the address is an ordinary web link.
+    act(() => fireEvent.change(field, { target: { value: 'https://example.com/?q=quorvels||x' } }));
+    expect(document.querySelector('[role="alert"]')).toBeNull();
+    press('Confirm link');
+    expect(onContentChange()).toHaveBeenLastCalledWith(
+      'see the [docs](0)\n\n\n[0]: https://example.com/?q=quorvels||x',
+    );
+  });
+
   it('keeps link-editing mode and its address while hidden and shown again', async () => {
     const { editor } = await mount('alpha beta');
     select(editor, 'alpha');
