@@ -1,14 +1,18 @@
 // FileTreePanel: the project's files as a virtualised list of 30 px rows.
 // The root opens when the tree arrives, the folders above the selected file
 // open when the selection changes, and the selected row is scrolled into view
-// when the panel shows and after each pick in the code view.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { Flex, Spinner } from '@radix-ui/themes';
+// when the panel shows, when another file is shown and after each pick in the
+// code view. The rows work as a tree from the keyboard: one row takes the Tab
+// key, the arrows, Home and End move, Enter and Space act as a click. A
+// render error stays inside this pane.
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { Flex, Spinner, Text } from '@radix-ui/themes';
 import { ChevronDown, ChevronRight, File, Folder } from 'lucide-react';
 import { List, useListRef, type RowComponentProps } from 'react-window';
 import type { FileNode } from '../../backend/messages';
+import { PaneBoundary } from '../../frame/PaneBoundary';
 import { useCurrentFileStore } from '../../stores/currentFileStore';
-import { ancestorPaths, treeRows, withExpanded, type ExpandedState, type TreeRow } from './treeRows';
+import { ancestorPaths, treeKeyAction, treeRows, withExpanded, type ExpandedState, type TreeRow } from './treeRows';
 
 export const TREE_ROW_HEIGHT = 30;
 
@@ -23,11 +27,21 @@ interface RowProps {
   rows: TreeRow[];
   expanded: ExpandedState;
   selectedFile: string | null;
+  /** The row that takes the Tab key. */
+  tabbablePath: string | null;
   onRowClick: (row: TreeRow) => void;
 }
 
 // Rows are plain elements: a scroll draws dozens of them in one frame.
-function TreeRowView({ index, style, rows, expanded, selectedFile, onRowClick }: RowComponentProps<RowProps>) {
+function TreeRowView({
+  index,
+  style,
+  rows,
+  expanded,
+  selectedFile,
+  tabbablePath,
+  onRowClick,
+}: RowComponentProps<RowProps>) {
   const row = rows[index];
   const isOpen = expanded[row.path] === true;
   const Icon = row.type === 'directory' ? Folder : File;
@@ -41,6 +55,9 @@ function TreeRowView({ index, style, rows, expanded, selectedFile, onRowClick }:
         aria-level={row.level + 1}
         aria-expanded={row.type === 'directory' ? isOpen : undefined}
         aria-selected={row.path === selectedFile}
+        data-path={row.path}
+        data-index={index}
+        tabIndex={row.path === tabbablePath ? 0 : -1}
         title={row.path}
         style={{ marginLeft: 10 * row.level }}
         onClick={() => onRowClick(row)}
@@ -55,8 +72,17 @@ function TreeRowView({ index, style, rows, expanded, selectedFile, onRowClick }:
   );
 }
 
-export function FileTreePanel({ node, isLoading, selectedFile, lastUserClickedSymbol }: FileTreePanelProps) {
+export function FileTreePanel(props: FileTreePanelProps) {
+  return (
+    <PaneBoundary name="file tree">
+      <FileTreePane {...props} />
+    </PaneBoundary>
+  );
+}
+
+function FileTreePane({ node, isLoading, selectedFile, lastUserClickedSymbol }: FileTreePanelProps) {
   const [expanded, setExpanded] = useState<ExpandedState>({});
+  const [focusedPath, setFocusedPath] = useState<string | null>(null);
   const setPath = useCurrentFileStore((state) => state.setPath);
   const listRef = useListRef(null);
 
@@ -79,7 +105,9 @@ export function FileTreePanel({ node, isLoading, selectedFile, lastUserClickedSy
 
   const rows = useMemo(() => (node ? treeRows(node, expanded) : []), [node, expanded]);
 
-  // The selected row comes into view when the panel shows and after each pick.
+  // The selected row comes into view when the panel shows, when another file
+  // is shown (from the quick search or a link) and after each pick; "auto"
+  // leaves a row already in view where it is.
   const rowsRef = useRef(rows);
   rowsRef.current = rows;
   useEffect(() => {
@@ -87,26 +115,66 @@ export function FileTreePanel({ node, isLoading, selectedFile, lastUserClickedSy
     if (current.length === 0) return;
     const index = current.findIndex((row) => row.path === selectedFile);
     listRef.current?.scrollToRow({ index: Math.max(index, 0), align: 'auto', behavior: 'instant' });
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- scrolls on a pick or when shown, not on every selection
-  }, [lastUserClickedSymbol, isLoading, listRef]);
+  }, [selectedFile, lastUserClickedSymbol, isLoading, listRef]);
 
   const onRowClick = useCallback(
     (row: TreeRow) => {
+      setFocusedPath(row.path);
       if (row.type === 'file') void setPath(row.path);
       setExpanded((current) => ({ ...current, [row.path]: !current[row.path] }));
     },
     [setPath],
   );
 
+  // The row that takes the Tab key: the one last moved to, else the shown file, else the first.
+  const tabbablePath =
+    [focusedPath, selectedFile].find((path) => rows.some((row) => row.path === path)) ?? rows[0]?.path ?? null;
+
+  // Moving to a row scrolls it into view, then focuses it once it is drawn
+  // (the list draws only the rows in view).
+  const focusRow = (index: number) => {
+    const path = rows[index].path;
+    setFocusedPath(path);
+    listRef.current?.scrollToRow({ index, align: 'auto', behavior: 'instant' });
+    let frames = 0;
+    const tryFocus = () => {
+      const element = listRef.current?.element?.querySelector<HTMLElement>(`[data-path="${CSS.escape(path)}"]`);
+      if (element) element.focus({ preventScroll: true });
+      else if (++frames < 10) requestAnimationFrame(tryFocus);
+    };
+    requestAnimationFrame(tryFocus);
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.ctrlKey || event.metaKey || event.altKey) return;
+    const from = (event.target as Element).closest<HTMLElement>('[data-index]');
+    const index = from === null ? rows.findIndex((row) => row.path === tabbablePath) : Number(from.dataset.index);
+    const action = treeKeyAction(rows, expanded, index, event.key);
+    if (action === null) return;
+    event.preventDefault();
+    if (action.kind === 'focus') focusRow(action.index);
+    else if (action.kind === 'activate') onRowClick(rows[action.index]);
+    else setExpanded((current) => ({ ...current, [action.path]: action.kind === 'expand' }));
+  };
+
   const rowProps = useMemo(
-    () => ({ rows, expanded, selectedFile, onRowClick }),
-    [rows, expanded, selectedFile, onRowClick],
+    () => ({ rows, expanded, selectedFile, tabbablePath, onRowClick }),
+    [rows, expanded, selectedFile, tabbablePath, onRowClick],
   );
 
   if (isLoading) {
     return (
       <Flex align="center" justify="center" height="100%">
         <Spinner size="3" style={{ width: 20, height: 20 }} />
+      </Flex>
+    );
+  }
+  if (node && node.children.length === 0) {
+    return (
+      <Flex align="start" justify="center" height="100%" pt="4">
+        <Text color="gray" size="2">
+          No files
+        </Text>
       </Flex>
     );
   }
@@ -120,6 +188,7 @@ export function FileTreePanel({ node, isLoading, selectedFile, lastUserClickedSy
       rowCount={rows.length}
       rowHeight={TREE_ROW_HEIGHT}
       rowProps={rowProps}
+      onKeyDown={onKeyDown}
       style={{ width: '100%', height: '100%', overflowX: 'hidden' }}
     />
   );

@@ -1,9 +1,9 @@
 // Rows of the file tree from the tree and the expanded paths, the folders a
-// chosen file opens, and the order in which queued saves reach the disk.
+// chosen file opens, the keys of the tree, and the order in which queued saves reach the disk.
 import { describe, expect, it } from 'vitest';
 import type { FileNode } from '../../backend/messages';
 import { createSaveQueue } from './saveQueue';
-import { ancestorPaths, treeRows, withExpanded } from './treeRows';
+import { ancestorPaths, treeKeyAction, treeRows, withExpanded } from './treeRows';
 
 const node = (path: string, ...children: FileNode[]): FileNode => ({
   name: path.split('/').pop() || '/',
@@ -109,5 +109,45 @@ describe('createSaveQueue', () => {
     });
     expect(await queue.save('bad')).toEqual({ failure: 'channel closed' });
     expect(await queue.save('good')).toEqual({ ok: true });
+  });
+});
+
+describe('treeKeyAction', () => {
+  // 0 /p/ (open), 1 src (open), 2 lib (closed), 3 b.ts, 4 empty, 5 README.md
+  const expanded = { '/p/': true, '/p/src': true };
+  const rows = treeRows(tree, expanded);
+  it.each([
+    ['ArrowDown', 0, { kind: 'focus', index: 1 }],
+    ['ArrowDown', 5, null],
+    ['ArrowUp', 3, { kind: 'focus', index: 2 }],
+    ['ArrowUp', 0, null],
+    ['Home', 4, { kind: 'focus', index: 0 }],
+    ['End', 1, { kind: 'focus', index: 5 }],
+    ['End', 5, null],
+    ['ArrowRight', 2, { kind: 'expand', path: '/p/src/lib' }],
+    ['ArrowRight', 1, { kind: 'focus', index: 2 }],
+    ['ArrowRight', 3, null],
+    ['ArrowRight', 4, null],
+    ['ArrowLeft', 1, { kind: 'collapse', path: '/p/src' }],
+    ['ArrowLeft', 2, { kind: 'focus', index: 1 }],
+    ['ArrowLeft', 3, { kind: 'focus', index: 1 }],
+    ['ArrowLeft', 5, { kind: 'focus', index: 0 }],
+    ['Enter', 3, { kind: 'activate', index: 3 }],
+    [' ', 2, { kind: 'activate', index: 2 }],
+    ['a', 2, null],
+    ['Tab', 2, null],
+  ])('%j on row %i: %j', (key, index, expected) => {
+    expect(treeKeyAction(rows, expanded, index, key)).toEqual(expected);
+  });
+
+  it('moves onto the first row from no row, and does nothing in an empty tree or on the closed root', () => {
+    expect(treeKeyAction(rows, expanded, -1, 'ArrowDown')).toEqual({ kind: 'focus', index: 0 });
+    expect(treeKeyAction(rows, expanded, -1, 'Enter')).toBeNull();
+    expect(treeKeyAction([], {}, 0, 'ArrowDown')).toBeNull();
+    expect(treeKeyAction(treeRows(tree, {}), {}, 0, 'ArrowLeft')).toBeNull();
+    // An open folder with no row below it at a deeper level (its children are hidden by a filter, say).
+    expect(
+      treeKeyAction([{ path: '/x', name: 'x', level: 0, type: 'directory' }], { '/x': true }, 0, 'ArrowRight'),
+    ).toBeNull();
   });
 });

@@ -51,3 +51,59 @@ export function withExpanded(expanded: ExpandedState, paths: readonly string[]):
   for (const path of paths) next[path] = true;
   return next;
 }
+
+/** What a key pressed on a tree row does, as the tree pattern of the ARIA practices has it. */
+export type TreeKeyAction =
+  | { kind: 'focus'; index: number }
+  | { kind: 'expand'; path: string }
+  | { kind: 'collapse'; path: string }
+  | { kind: 'activate'; index: number };
+
+/**
+ * The action for `key` pressed on `rows[index]`: Up and Down move by one row,
+ * Home and End to the first and last; Right opens a closed folder or moves to
+ * an open one's first child; Left closes an open folder or moves to the
+ * parent; Enter and Space activate the row (as a click does). Null when the
+ * key does nothing there.
+ */
+export function treeKeyAction(
+  rows: readonly TreeRow[],
+  expanded: ExpandedState,
+  index: number,
+  key: string,
+): TreeKeyAction | null {
+  const row = rows[index];
+  if (row === undefined) return rows.length > 0 && isMoveKey(key) ? { kind: 'focus', index: 0 } : null;
+  const open = row.type === 'directory' && expanded[row.path] === true;
+  const focus = (to: number): TreeKeyAction | null =>
+    to === index || to < 0 || to >= rows.length ? null : { kind: 'focus', index: to };
+  switch (key) {
+    case 'ArrowDown':
+      return focus(index + 1);
+    case 'ArrowUp':
+      return focus(index - 1);
+    case 'Home':
+      return focus(0);
+    case 'End':
+      return focus(rows.length - 1);
+    case 'ArrowRight':
+      if (row.type !== 'directory') return null;
+      if (!open) return { kind: 'expand', path: row.path };
+      return rows[index + 1]?.level === row.level + 1 ? focus(index + 1) : null;
+    case 'ArrowLeft': {
+      if (open) return { kind: 'collapse', path: row.path };
+      let parent = index - 1;
+      while (parent >= 0 && rows[parent].level >= row.level) parent--;
+      return parent >= 0 ? focus(parent) : null;
+    }
+    case 'Enter':
+    case ' ':
+      return { kind: 'activate', index };
+    default:
+      return null;
+  }
+}
+
+function isMoveKey(key: string): boolean {
+  return key === 'ArrowDown' || key === 'ArrowUp' || key === 'Home' || key === 'End';
+}

@@ -2,10 +2,12 @@
 // "Create" (or Enter in the field) asks the back end to create the guide.
 // Once it exists the dialog closes and `onCreate` is called; when it could
 // not be created the dialog stays open with the typed name and the reason.
+// A render error inside the dialog stays inside it.
 import { useState, type FormEvent } from 'react';
 import { Button, Dialog, Flex, Text, TextField } from '@radix-ui/themes';
 import { Check, Plus, TextAlignStart } from 'lucide-react';
 import { backendClient } from '../../backend/client';
+import { PaneBoundary } from '../../frame/PaneBoundary';
 
 function reasonOf(error: unknown): string {
   return typeof error === 'string' ? error : error instanceof Error ? error.message : 'the application did not answer';
@@ -48,41 +50,43 @@ export function CreateGuideDialog({ onCreate }: { onCreate: () => void }) {
         </Button>
       </Dialog.Trigger>
       <Dialog.Content maxWidth="450px">
-        <Dialog.Title>
-          <Flex as="span" align="center">
-            <TextAlignStart />
-            <Text ml="2">Create a guide</Text>
-          </Flex>
-        </Dialog.Title>
-        <Dialog.Description size="2" color="gray" mb="4">
-          Enter the name for your guide
-        </Dialog.Description>
-        <form onSubmit={(event) => void createGuide(event)}>
-          <TextField.Root
-            variant="soft"
-            size="2"
-            value={name}
-            aria-label="Guide name"
-            aria-invalid={failure !== null}
-            onChange={(event) => setName(event.target.value)}
-          />
-          {failure !== null && (
-            <Text as="p" role="alert" size="2" color="red" mt="2">
-              {failure}
-            </Text>
-          )}
-          <Flex gap="3" mt="4" justify="end">
-            <Dialog.Close>
-              <Button type="button" variant="soft" color="gray">
-                Cancel
+        <PaneBoundary name="guide creation dialog">
+          <Dialog.Title>
+            <Flex as="span" align="center">
+              <TextAlignStart />
+              <Text ml="2">Create a guide</Text>
+            </Flex>
+          </Dialog.Title>
+          <Dialog.Description size="2" color="gray" mb="4">
+            Enter the name for your guide
+          </Dialog.Description>
+          <form onSubmit={(event) => void createGuide(event)}>
+            <TextField.Root
+              variant="soft"
+              size="2"
+              value={name}
+              aria-label="Guide name"
+              aria-invalid={failure !== null}
+              onChange={(event) => setName(event.target.value)}
+            />
+            {failure !== null && (
+              <Text as="p" role="alert" size="2" color="red" mt="2">
+                {failure}
+              </Text>
+            )}
+            <Flex gap="3" mt="4" justify="end">
+              <Dialog.Close>
+                <Button type="button" variant="soft" color="gray">
+                  Cancel
+                </Button>
+              </Dialog.Close>
+              <Button type="submit" loading={creating}>
+                <Check size={20} />
+                Create
               </Button>
-            </Dialog.Close>
-            <Button type="submit" loading={creating}>
-              <Check size={20} />
-              Create
-            </Button>
-          </Flex>
-        </form>
+            </Flex>
+          </form>
+        </PaneBoundary>
       </Dialog.Content>
     </Dialog.Root>
   );

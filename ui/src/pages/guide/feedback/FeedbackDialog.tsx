@@ -3,12 +3,14 @@
 // at once and sends in the background; the typed texts stay for next time.
 // A request that cannot be made at all is reported with a toast. The form's
 // address and the community page are the build's settings, from the shell.
+// A render error inside the dialog stays inside it.
 import { Button, Dialog, Flex, Link, Text, TextArea, TextField, Tooltip } from '@radix-ui/themes';
 import { MessageSquareHeart, Send } from 'lucide-react';
 import type { ReactElement } from 'react';
 import { useEffect, useState } from 'react';
 import type { FeedbackSettings } from '../../../backend/shellServices';
 import { getFeedbackSettings, openLink } from '../../../backend/shellServices';
+import { PaneBoundary } from '../../../frame/PaneBoundary';
 import { toastBus } from '../../../frame/toastBus';
 import { sendFeedback } from './feedbackRequest';
 
@@ -61,67 +63,69 @@ export function FeedbackDialog({ children, settings }: FeedbackDialogProps) {
     <Dialog.Root open={open} onOpenChange={setOpen}>
       <Dialog.Trigger>{children}</Dialog.Trigger>
       <Dialog.Content maxWidth="450px">
-        <Flex align="center" gap="2">
-          <MessageSquareHeart />
-          <Dialog.Title mb="0">What do you think about Quorvel?</Dialog.Title>
-        </Flex>
-        <Dialog.Description size="2" color="gray" mt="4" mb="0">
-          Your feedback will help us improve Quorvel for everyone.
-        </Dialog.Description>
-        <Flex direction="column" gap="3" mt="4">
-          <TextArea
-            size="3"
-            variant="soft"
-            placeholder="Tell us what you think"
-            style={{ minHeight: 80 }}
-            value={feedback}
-            onChange={(event) => setFeedback(event.target.value)}
-          />
-          <Text size="2" color="gray">
-            Please leave your email if you’re comfortable being contacted.
-          </Text>
-          <TextField.Root
-            size="3"
-            variant="soft"
-            placeholder="Email (Optional)"
-            style={{ height: 40 }}
-            value={email}
-            onChange={(event) => setEmail(event.target.value)}
-          />
-        </Flex>
-        <Flex justify="between" align="center" mt="4">
-          {communityUrl === '' ? (
-            <span />
-          ) : (
-            <Link
-              href={communityUrl}
-              target="_blank"
-              onClick={(event) => {
-                event.preventDefault();
-                openLink(communityUrl).catch(() => {});
-              }}
-            >
-              Join our discord
-            </Link>
-          )}
-          <Flex gap="3" align="center">
-            <Dialog.Close>
-              <Button variant="soft" color="gray" style={{ height: 32 }}>
-                Close
-              </Button>
-            </Dialog.Close>
-            {formUrl === '' ? (
-              <Tooltip content={FEEDBACK_NOT_CONFIGURED}>
-                {/* A disabled button gets no pointer events; its wrapper shows the reason. */}
-                <span tabIndex={0} aria-label={FEEDBACK_NOT_CONFIGURED}>
-                  {sendButton}
-                </span>
-              </Tooltip>
-            ) : (
-              sendButton
-            )}
+        <PaneBoundary name="feedback dialog">
+          <Flex align="center" gap="2">
+            <MessageSquareHeart />
+            <Dialog.Title mb="0">What do you think about Quorvel?</Dialog.Title>
           </Flex>
-        </Flex>
+          <Dialog.Description size="2" color="gray" mt="4" mb="0">
+            Your feedback will help us improve Quorvel for everyone.
+          </Dialog.Description>
+          <Flex direction="column" gap="3" mt="4">
+            <TextArea
+              size="3"
+              variant="soft"
+              placeholder="Tell us what you think"
+              style={{ minHeight: 80 }}
+              value={feedback}
+              onChange={(event) => setFeedback(event.target.value)}
+            />
+            <Text size="2" color="gray">
+              Please leave your email if you’re comfortable being contacted.
+            </Text>
+            <TextField.Root
+              size="3"
+              variant="soft"
+              placeholder="Email (Optional)"
+              style={{ height: 40 }}
+              value={email}
+              onChange={(event) => setEmail(event.target.value)}
+            />
+          </Flex>
+          <Flex justify="between" align="center" mt="4">
+            {communityUrl === '' ? (
+              <span />
+            ) : (
+              <Link
+                href={communityUrl}
+                target="_blank"
+                onClick={(event) => {
+                  event.preventDefault();
+                  openLink(communityUrl).catch(() => {});
+                }}
+              >
+                Join our discord
+              </Link>
+            )}
+            <Flex gap="3" align="center">
+              <Dialog.Close>
+                <Button variant="soft" color="gray" style={{ height: 32 }}>
+                  Close
+                </Button>
+              </Dialog.Close>
+              {formUrl === '' ? (
+                <Tooltip content={FEEDBACK_NOT_CONFIGURED}>
+                  {/* A disabled button gets no pointer events; its wrapper shows the reason. */}
+                  <span tabIndex={0} aria-label={FEEDBACK_NOT_CONFIGURED}>
+                    {sendButton}
+                  </span>
+                </Tooltip>
+              ) : (
+                sendButton
+              )}
+            </Flex>
+          </Flex>
+        </PaneBoundary>
       </Dialog.Content>
     </Dialog.Root>
   );
