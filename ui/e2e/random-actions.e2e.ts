@@ -9,6 +9,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { documentToMarkdown, markdownToDocument, type DocNode } from '../src/guide/format';
+import { savedForm } from '../src/guide/saved-form';
 import { type Action, type Avoid, describeAction, nextAction, Random } from './random-actions';
 import {
   Browser,
@@ -157,8 +158,13 @@ describe('seeded random actions on the guide page', () => {
     let index = 0;
 
     const disk = () => readFileSync(guideFile, 'utf8');
-    /** A guide text as the editor would write the document it reads into. */
-    const asWritten = (text: string) => documentToMarkdown(markdownToDocument(text));
+    /**
+     * A document as a file holds it: saved and read again (one document has
+     * several spellings in markdown, and the file may keep the text it was
+     * loaded with), printed for comparing and for the report.
+     */
+    const asSaved = (doc: DocNode) => JSON.stringify(savedForm(doc));
+    const fileDoc = (text: string) => asSaved(markdownToDocument(text));
 
     async function check(): Promise<void> {
       // A session that no longer answers throws here, as does a closed window.
@@ -332,13 +338,12 @@ describe('seeded random actions on the guide page', () => {
           });
           if (said.replace(/Ok$/, '') !== 'Saved')
             throw new Fault(`the save said ${JSON.stringify(said)}, not "Saved"`);
-          // The file may hold the text as it was loaded (a save before any edit) or as the
-          // editor writes it; read back, it must be the editor's document.
-          const held = documentToMarkdown((await editorDoc())!);
+          // Read back, the file must give the editor's document.
+          const held = (await editorDoc())!;
           const onDisk = disk();
-          if (asWritten(onDisk) !== held)
+          if (fileDoc(onDisk) !== asSaved(held))
             throw new Fault(
-              `after "Saved" the file differs from the editor:\nfile:   ${JSON.stringify(onDisk)}\neditor: ${JSON.stringify(held)}`,
+              `after "Saved" the file differs from the editor:\nfile:   ${JSON.stringify(onDisk)}\neditor: ${JSON.stringify(documentToMarkdown(held))}\nread:   ${fileDoc(onDisk)}\nheld:   ${asSaved(held)}`,
             );
           written = onDisk;
           break;
@@ -350,7 +355,7 @@ describe('seeded random actions on the guide page', () => {
             break;
           }
           const doc = await editorDoc();
-          const unsaved = documentToMarkdown(doc!) !== asWritten(disk());
+          const unsaved = asSaved(doc!) !== fileDoc(disk());
           await replaceServices(browser, { dialog_confirm: action.discard });
           await browser.$('//a[normalize-space(.)="Docs"]').click();
           const left = await within(3_000, async () => (await currentPath(browser)) === '/docs');
@@ -374,10 +379,10 @@ describe('seeded random actions on the guide page', () => {
     /** A guide reopened after the app wrote it shows what it wrote. */
     async function checkReopened(): Promise<void> {
       if (written === null || disk() !== written) return;
-      const shown = documentToMarkdown((await editorDoc())!);
-      if (shown !== asWritten(written))
+      const shown = (await editorDoc())!;
+      if (asSaved(shown) !== fileDoc(written))
         throw new Fault(
-          `the reopened guide differs from its file:\nfile:   ${JSON.stringify(written)}\nshown:  ${JSON.stringify(shown)}`,
+          `the reopened guide differs from its file:\nfile:   ${JSON.stringify(written)}\nshown:  ${JSON.stringify(documentToMarkdown(shown))}`,
         );
     }
 
