@@ -64,7 +64,7 @@ fi
 # The feedback cases use the same program built to send feedback to a form they serve.
 (cd ui && QUORVEL_BINARY="$binary" QUORVEL_FEEDBACK_BINARY="$root/build/tests/quorvel-e2e-feedback" \
   QUORVEL_DRIVER_PORT="$port" QUORVEL_SCREENSHOTS="$root/build/screenshots" \
-  timeout --kill-after=10 "${QUORVEL_E2E_SECONDS:-600}" "$@") || status=$?
+  timeout --kill-after=10 "${QUORVEL_E2E_SECONDS:-800}" "$@") || status=$?
 if ((status != 0)); then
   echo "e2e: failed (status $status); WebKitWebDriver's log:" >&2
   tail -n 40 "$work/driver.log" >&2

@@ -24,9 +24,12 @@ import {
   stopApp,
 } from './support';
 
-/** Seeds that once found a fault, each run for a few actions before the random run. */
-const FIXED_SEEDS: number[] = [];
-const FIXED_ACTIONS = 40;
+/**
+ * Seeds that once found a fault, each replayed for a few actions past the one
+ * that failed, before the random run: seed 1 typed "-" into the quick search
+ * at action 81, which blanked the window.
+ */
+const FIXED_SEEDS: { seed: number; actions: number }[] = [{ seed: 1, actions: 85 }];
 
 const randomSeconds = Number(process.env.QUORVEL_RANDOM_SECONDS ?? 120);
 const randomSeed = Number(process.env.QUORVEL_RANDOM_SEED ?? Date.now() % 2 ** 32);
@@ -158,13 +161,24 @@ describe('seeded random actions on the guide page', () => {
     let index = 0;
 
     const disk = () => readFileSync(guideFile, 'utf8');
-    /**
-     * A document as a file holds it: saved and read again (one document has
-     * several spellings in markdown, and the file may keep the text it was
-     * loaded with), printed for comparing and for the report.
-     */
+    // The guide file's text when the guide was last opened.
+    let loaded = '';
+    /** A document as saving it and reading the file again gives it, printed for comparing. */
     const asSaved = (doc: DocNode) => JSON.stringify(savedForm(doc));
-    const fileDoc = (text: string) => asSaved(markdownToDocument(text));
+    const fileDoc = (text: string) => JSON.stringify(markdownToDocument(text));
+    /**
+     * Whether the file `text` holds the document `held`: read back, the file
+     * gives the document's saved form; a file still holding the text it was
+     * opened with (a save before any edit keeps it) reads as the same document.
+     */
+    const holds = (text: string, held: DocNode) =>
+      fileDoc(text) === asSaved(held) || (text === loaded && asSaved(markdownToDocument(text)) === asSaved(held));
+
+    async function reopen(): Promise<void> {
+      await openTour();
+      loaded = disk();
+      await checkReopened();
+    }
 
     async function check(): Promise<void> {
       // A session that no longer answers throws here, as does a closed window.
@@ -206,7 +220,7 @@ describe('seeded random actions on the guide page', () => {
       const path = await currentPath(browser);
       if (path === '/docs' && action.kind !== 'docs') {
         // The guide list: every action but "docs" comes back into the guide first.
-        await openTour();
+        await reopen();
       }
       switch (action.kind) {
         case 'type': {
@@ -341,7 +355,7 @@ describe('seeded random actions on the guide page', () => {
           // Read back, the file must give the editor's document.
           const held = (await editorDoc())!;
           const onDisk = disk();
-          if (fileDoc(onDisk) !== asSaved(held))
+          if (!holds(onDisk, held))
             throw new Fault(
               `after "Saved" the file differs from the editor:\nfile:   ${JSON.stringify(onDisk)}\neditor: ${JSON.stringify(documentToMarkdown(held))}\nread:   ${fileDoc(onDisk)}\nheld:   ${asSaved(held)}`,
             );
@@ -350,12 +364,11 @@ describe('seeded random actions on the guide page', () => {
         }
         case 'docs': {
           if (path === '/docs') {
-            await openTour();
-            await checkReopened();
+            await reopen();
             break;
           }
           const doc = await editorDoc();
-          const unsaved = asSaved(doc!) !== fileDoc(disk());
+          const unsaved = !holds(disk(), doc!);
           await replaceServices(browser, { dialog_confirm: action.discard });
           await browser.$('//a[normalize-space(.)="Docs"]').click();
           const left = await within(3_000, async () => (await currentPath(browser)) === '/docs');
@@ -380,7 +393,7 @@ describe('seeded random actions on the guide page', () => {
     async function checkReopened(): Promise<void> {
       if (written === null || disk() !== written) return;
       const shown = (await editorDoc())!;
-      if (asSaved(shown) !== fileDoc(written))
+      if (asSaved(shown) !== asSaved(markdownToDocument(written)))
         throw new Fault(
           `the reopened guide differs from its file:\nfile:   ${JSON.stringify(written)}\nshown:  ${JSON.stringify(documentToMarkdown(shown))}`,
         );
@@ -389,7 +402,7 @@ describe('seeded random actions on the guide page', () => {
     if ((await currentPath(browser).catch(() => '')).startsWith('/write/')) await skipUnloadPrompt();
     await openFolder(browser, project);
     await watchPage();
-    await openTour();
+    await reopen();
     try {
       await check();
       for (; index < limit && Date.now() < deadline; index++) {
@@ -416,10 +429,10 @@ describe('seeded random actions on the guide page', () => {
     return index;
   }
 
-  for (const seed of FIXED_SEEDS) {
+  for (const { seed, actions } of FIXED_SEEDS) {
     it(`seed ${seed} (kept from a fault it found)`, async () => {
-      const done = await run(seed, FIXED_ACTIONS, Infinity);
-      expect(done).toBe(FIXED_ACTIONS);
+      const done = await run(seed, actions, Infinity);
+      expect(done).toBe(actions);
     }, 180_000);
   }
 
