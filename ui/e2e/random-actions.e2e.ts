@@ -144,6 +144,15 @@ describe('seeded random actions on the guide page', () => {
   const skipUnloadPrompt = () =>
     browser.execute(() => window.addEventListener('beforeunload', (event) => event.stopImmediatePropagation(), true));
 
+  /** Clicks `element` as a user would; a menu drawn over it takes the click instead, which is no fault. */
+  async function clickUnlessCovered(element: WebdriverIO.Element): Promise<void> {
+    try {
+      await element.click();
+    } catch (error) {
+      if (!String(error).includes('element click intercepted')) throw error;
+    }
+  }
+
   async function openTour(): Promise<void> {
     await browser.$('//*[normalize-space(text())="tour.md"]').click();
     if (!(await within(20_000, async () => (await pageState()).editor)))
@@ -328,13 +337,13 @@ describe('seeded random actions on the guide page', () => {
         }
         case 'tree': {
           const rows = await browser.$$('[role="treeitem"]').getElements();
-          await rows[action.row % rows.length].click();
+          await clickUnlessCovered(rows[action.row % rows.length]);
           break;
         }
         case 'symbolLink': {
           const links = await browser.$$('.guide-editor .symbol-link').getElements();
           if (links.length === 0) break;
-          await links[action.link % links.length].click();
+          await clickUnlessCovered(links[action.link % links.length]);
           break;
         }
         case 'save': {
