@@ -1,5 +1,5 @@
-// The one shared state of the process: the optional open project behind the
-// back end's only mutex.
+// The one shared state of the process: the optional open project, and the
+// watcher of its folder, behind the back end's only mutex.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "project/project.h"
+#include "watch/watch.h"
 
 namespace quorvel::app {
 
@@ -17,18 +18,24 @@ class GuidesApp {
   class Lock {
    public:
     std::optional<project::Project>& project() { return *slot_; }
+    // The open project's watcher; null when none could be started. Copy it
+    // under the lock, ask it after.
+    std::shared_ptr<const watch::ProjectWatcher>& watcher() { return *watcher_; }
 
    private:
     friend class GuidesApp;
-    Lock(std::mutex& mutex, std::optional<project::Project>& slot) : guard_(mutex), slot_(&slot) {}
+    Lock(std::mutex& mutex, std::optional<project::Project>& slot,
+         std::shared_ptr<const watch::ProjectWatcher>& watcher)
+        : guard_(mutex), slot_(&slot), watcher_(&watcher) {}
     std::unique_lock<std::mutex> guard_;
     std::optional<project::Project>* slot_;
+    std::shared_ptr<const watch::ProjectWatcher>* watcher_;
   };
 
   GuidesApp();
 
-  // Replaces the current project by the folder `path` with "/" appended. The
-  // folder is not checked.
+  // Replaces the current project by the folder `path` with "/" appended, and
+  // stops the previous project's watcher. The folder is not checked.
   void open_project(const std::string& path);
 
   // Locks the project slot until the returned lock is dropped.
@@ -38,6 +45,7 @@ class GuidesApp {
   struct State {
     std::mutex mutex;
     std::optional<project::Project> project;
+    std::shared_ptr<const watch::ProjectWatcher> watcher;
   };
   std::shared_ptr<State> state_;
 };

@@ -6,6 +6,7 @@
 #include "util/files.h"
 #include "util/path.h"
 #include "util/utf8.h"
+#include "watch/watch.h"
 
 namespace quorvel::commands::project {
 
@@ -32,7 +33,17 @@ errors::Result<std::vector<message::Document>> open_project(const std::string& p
   if (!held.project()) return errors::AppError::unknown();
   // Saves cut short by a crash may have left temporary files among the guides.
   if (auto guides = held.project()->get_docs_directory(); guides.ok()) util::sweep_temporary_files(guides.value());
-  return held.project()->get_documents();
+  auto documents = held.project()->get_documents();
+  if (!documents.ok()) return documents;
+  // The watcher walks the folder on its own thread: starting it costs nothing
+  // here. A project it cannot watch still opens; the page then refreshes only
+  // when it asks itself.
+  if (const auto config = held.project()->get_config_file(); config.ok()) {
+    if (auto watcher = watch::watch_project(held.project()->path, config.value().exclude); watcher.ok()) {
+      held.watcher() = std::move(watcher.value());
+    }
+  }
+  return documents;
 }
 
 errors::Result<std::vector<message::Document>> get_documents(app::GuidesApp& app) {

@@ -6,6 +6,7 @@
 
 #include "wire/message.h"
 #include "util/utf8.h"
+#include "commands/changes.h"
 #include "commands/code.h"
 #include "commands/file.h"
 #include "commands/project.h"
@@ -141,6 +142,19 @@ const std::vector<Command>& command_table() {
        {{"filePath", ArgType::Text}, {"id", ArgType::Text}, {"version", ArgType::Text}},
        [](const Arguments& a, app::GuidesApp& app) {
          return value_or_null(code::symbol_details_from_id(a.text(0), a.text(1), a.text(2), app));
+       }},
+      {"watch_changes",
+       kParallel,
+       {{"since", ArgType::Unsigned}, {"guide", ArgType::Text}, {"file", ArgType::Text, ""}},
+       [](const Arguments& a, app::GuidesApp& app) {
+         const auto changes = changes::watch_changes(a.number(0), a.text(1), a.text(2), app);
+         const auto stamp = [](const std::optional<std::string>& value) {
+           return value ? OrderedJson(*value) : OrderedJson(nullptr);
+         };
+         return success(OrderedJson{{"generation", changes.generation},
+                                    {"tree", changes.tree},
+                                    {"guide", stamp(changes.guide)},
+                                    {"file", stamp(changes.file)}});
        }},
       {"suggest_symbols",
        kParallel,

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <memory>
 
-#include "file_tree/glob.h"
+#include "file_tree/exclusions.h"
 #include "util/path.h"
 #include "util/utf8.h"
 
@@ -55,8 +55,7 @@ AppError system_error(const std::string& what, const std::string& path) {
 
 class Walk {
  public:
-  Walk(const GlobSet& fixed, const GlobSet& configured, const std::string& prefix)
-      : fixed_(fixed), configured_(configured), prefix_(prefix) {}
+  explicit Walk(const Exclusions& exclusions) : exclusions_(exclusions) {}
 
   // Lists `folder` into `frame`, leaving out excluded entries. A folder that
   // vanished, or that is already open higher up, gets no entries.
@@ -102,7 +101,7 @@ class Walk {
       }
       full.resize(frame.path.size());
       full.append(name);
-      if (fixed_.matches_any(relative(full)) || configured_.matches_any(full)) continue;
+      if (exclusions_.excludes(full)) continue;
       bool is_folder = entry->d_type == DT_DIR;
       if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
         struct stat target {};
@@ -112,12 +111,10 @@ class Walk {
     }
   }
 
-  std::string_view relative(std::string_view full) const { return full.substr(std::min(prefix_.size(), full.size())); }
+  std::string_view relative(std::string_view full) const { return exclusions_.relative(full); }
 
  private:
-  const GlobSet& fixed_;
-  const GlobSet& configured_;
-  const std::string& prefix_;
+  const Exclusions& exclusions_;
   std::vector<WalkedFolder> walked_;
 };
 
@@ -125,17 +122,15 @@ class Walk {
 
 errors::Result<errors::Done> FileTree::traverse_directory(const std::string& folder, message::FileNodeSink& sink,
                                                           const std::string& prefix) const {
-  const auto fixed = GlobSet::compile(kFixedExclusions);
-  if (!fixed.ok()) return fixed.error();
-  const auto configured = GlobSet::compile(exclude);
-  if (!configured.ok()) return configured.error();
+  const auto exclusions = Exclusions::compile(exclude, prefix);
+  if (!exclusions.ok()) return exclusions.error();
 
   struct stat st {};
   if (folder.find('\0') != std::string::npos || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     return errors::Done{};
   }
 
-  Walk walk(fixed.value(), configured.value(), prefix);
+  Walk walk(exclusions.value());
   // One frame per open folder, innermost last; frames are reused as the walk
   // goes up and down, so their buffers are allocated once per depth.
   std::vector<Frame> frames(1);
