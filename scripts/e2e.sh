@@ -46,9 +46,10 @@ wait_for 15 Xvfb test -s "$work/display" || { cat "$work/xvfb.log" >&2; exit 1; 
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # No session bus, accessibility bus or settings daemon may be started (they
-# would outlive the run); the app's settings file goes to a scratch folder.
+# would outlive the run); the app's settings file and its data (recovery
+# copies) go to scratch folders.
 export NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
-export XDG_CONFIG_HOME="$work/config"
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 setsid WebKitWebDriver --host=127.0.0.1 --port="$port" >"$work/driver.log" 2>&1 &

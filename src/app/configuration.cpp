@@ -10,17 +10,26 @@
 
 namespace quorvel::configuration {
 
-std::filesystem::path settings_file_path() {
-  std::filesystem::path folder;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-    folder = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    folder = std::filesystem::path(home) / ".config";
-  } else {
-    return {};
+namespace {
+
+// The application's folder of one XDG kind: below the absolute path in
+// `variable`, else below `in_home` in the home folder; empty without either.
+std::filesystem::path user_folder(const char* variable, const char* in_home) {
+  if (const char* xdg = std::getenv(variable); xdg && *xdg == '/') return std::filesystem::path(xdg) / "quorvels";
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    return std::filesystem::path(home) / in_home / "quorvels";
   }
-  return folder / "quorvels" / "default-config.toml";
+  return {};
 }
+
+}  // namespace
+
+std::filesystem::path settings_file_path() {
+  auto folder = user_folder("XDG_CONFIG_HOME", ".config");
+  return folder.empty() ? folder : folder / "default-config.toml";
+}
+
+std::filesystem::path data_folder() { return user_folder("XDG_DATA_HOME", ".local/share"); }
 
 GuideConfig load_guide_config(const std::filesystem::path& file) {
   GuideConfig config;

@@ -17,6 +17,11 @@ struct GuideConfig {
 // Empty when neither variable gives a usable folder.
 std::filesystem::path settings_file_path();
 
+// The data folder of the application "quorvels", for files it keeps that are
+// not settings ($XDG_DATA_HOME/quorvels, else ~/.local/share/quorvels). Empty
+// when neither variable gives a usable folder.
+std::filesystem::path data_folder();
+
 // Loads the record from `file`. A missing file is created, with its folders,
 // holding the default record (an empty document). A file that cannot be read
 // or parsed is left untouched, and the defaults are used.

@@ -20,6 +20,7 @@
 #include "commands/router.h"
 #include "program_services.h"
 #include "recent/recent_projects.h"
+#include "recovery/recovery.h"
 #include "shell/shell.h"
 #include "shell/updater_ui.h"
 
@@ -93,8 +94,9 @@ int main(int argc, char** argv) {
   config.feedback = {kFeedbackFormUrl, kCommunityUrl};
   config.automation = automation;
   config.icons = window_icons();
-  config.services = quorvel::program::program_services(std::move(startup_folder),
-                                                       quorvel::recent::recent_projects_file(settings_file));
+  config.services = quorvel::program::program_services(
+      std::move(startup_folder), quorvel::recent::recent_projects_file(settings_file),
+      quorvel::recovery::recovery_folder(quorvel::configuration::data_folder()));
   config.on_setup = [automation](quorvel::shell::Desktop& desktop) {
     // The update check runs once, in the background; never under automation.
     if (!automation) quorvel::shell::start_update_check(desktop, quorvel::updater::UpdaterSettings::from_build());

@@ -1,4 +1,5 @@
-// The program's own page services over the recent-projects file.
+// The program's own page services over the recent-projects file and the
+// recovery copies.
 
 #include "program_services.h"
 
@@ -6,6 +7,7 @@
 #include <mutex>
 
 #include "recent/recent_projects.h"
+#include "recovery/recovery.h"
 
 namespace quorvel::program {
 namespace {
@@ -36,10 +38,46 @@ shell::ProgramService list_change(std::shared_ptr<recent::RecentProjects> recent
   };
 }
 
+// The string argument `key` of a service's arguments, or nothing.
+const std::string* text_argument(const Json& args, const char* key) {
+  const auto found = args.find(key);
+  return found != args.end() && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
+}
+
+void add_recovery_services(shell::ProgramServices& services, const std::filesystem::path& folder) {
+  auto store = std::make_shared<recovery::RecoveryStore>(folder);
+  services["recovery_save"] = [store](const Json& args) {
+    const auto* guide = text_argument(args, "guide");
+    const auto* text = text_argument(args, "text");
+    if (!guide || !text) return failure("invalid args for recovery_save: guide and text must be strings");
+    const auto saved = store->save(*guide, *text);
+    if (!saved.ok()) return failure("Could not keep a recovery copy: " + saved.error().reason());
+    return shell::ServiceAnswer{true, nullptr};
+  };
+  services["recovery_load"] = [store](const Json& args) {
+    const auto* guide = text_argument(args, "guide");
+    if (!guide) return failure("invalid args for recovery_load: guide must be a string");
+    const auto copy = store->load(*guide);
+    if (!copy) return shell::ServiceAnswer{true, nullptr};
+    return shell::ServiceAnswer{true,
+                                {{"text", copy->text},
+                                 {"saved_ms", copy->saved_ms},
+                                 {"file_ms", copy->file_ms ? Json(*copy->file_ms) : Json(nullptr)}}};
+  };
+  services["recovery_remove"] = [store](const Json& args) {
+    const auto* guide = text_argument(args, "guide");
+    if (!guide) return failure("invalid args for recovery_remove: guide must be a string");
+    const auto removed = store->remove(*guide);
+    if (!removed.ok()) return failure("Could not remove the recovery copy: " + removed.error().reason());
+    return shell::ServiceAnswer{true, nullptr};
+  };
+}
+
 }  // namespace
 
 shell::ProgramServices program_services(std::optional<std::string> startup_folder,
-                                        const std::filesystem::path& recent_projects_file) {
+                                        const std::filesystem::path& recent_projects_file,
+                                        const std::filesystem::path& recovery_folder) {
   struct Startup {
     std::mutex mutex;
     std::optional<std::string> folder;
@@ -62,6 +100,7 @@ shell::ProgramServices program_services(std::optional<std::string> startup_folde
   services["recent_projects_remove"] = list_change(
       recent, "recent_projects_remove",
       [](recent::RecentProjects& projects, const std::string& path) { return projects.remove(path); });
+  add_recovery_services(services, recovery_folder);
   return services;
 }
 
