@@ -359,7 +359,7 @@ describe('guide page and the file on disk', () => {
     expect(editorText()).toContain('One');
     change('# Two\n');
     await waitFor(() => expect(editorText()).toContain('Two'), slow);
-    expect(screen.getByText('a.md changed on disk and was reloaded')).toBeTruthy();
+    expect(await screen.findByText('a.md changed on disk and was reloaded', {}, slow)).toBeTruthy();
     expect(saves).toEqual([]);
   });
 
