@@ -257,7 +257,7 @@ describe('seeded random actions on the guide page', () => {
           break;
         }
         case 'format': {
-          await guideEditor().click();
+          await clickUnlessCovered(await guideEditor().getElement());
           if (action.selection.via === 'drag') {
             const { start, length } = action.selection;
             await browser.execute(
