@@ -15,6 +15,7 @@ import { useCurrentFileStore } from '../../stores/currentFileStore';
 import { ancestorPaths, treeKeyAction, treeRows, withExpanded, type ExpandedState, type TreeRow } from './treeRows';
 
 export const TREE_ROW_HEIGHT = 30;
+const TREE_KEYS = new Set(['ArrowDown', 'ArrowUp', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'Enter', ' ']);
 
 export interface FileTreePanelProps {
   node: FileNode | null | undefined;
@@ -142,16 +143,17 @@ function FileTreePane({ node, isLoading, selectedFile, lastUserClickedSymbol }: 
       if (element) element.focus({ preventScroll: true });
       else if (++frames < 10) requestAnimationFrame(tryFocus);
     };
-    requestAnimationFrame(tryFocus);
+    tryFocus();
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (event.ctrlKey || event.metaKey || event.altKey) return;
     const from = (event.target as Element).closest<HTMLElement>('[data-index]');
     const index = from === null ? rows.findIndex((row) => row.path === tabbablePath) : Number(from.dataset.index);
+    // The tree's keys never scroll the page or reach the page's own handling, even where they do nothing.
+    if (TREE_KEYS.has(event.key)) event.preventDefault();
     const action = treeKeyAction(rows, expanded, index, event.key);
     if (action === null) return;
-    event.preventDefault();
     if (action.kind === 'focus') focusRow(action.index);
     else if (action.kind === 'activate') onRowClick(rows[action.index]);
     else setExpanded((current) => ({ ...current, [action.path]: action.kind === 'expand' }));
