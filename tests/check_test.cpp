@@ -187,7 +187,7 @@ TEST_F(CheckTest, AFixThatCannotBeWrittenIsReportedAndTheGuideKept) {
 }
 
 // The corpus and the expected answers come from the editor's reader under
-// Node (ui/src/guide/reader-script.test.ts); the bundle must answer the same.
+// Node (ui/src/guide-format/readerScript.test.ts); the bundle must answer the same.
 TEST(GuideReaderTest, AgreesWithTheEditorsReaderOnTheCorpus) {
   const auto text = util::read_file(QUORVEL_READER_CORPUS);
   ASSERT_TRUE(text.ok());

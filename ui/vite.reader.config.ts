@@ -1,4 +1,4 @@
-// Builds src/guide/reader-script.ts as one classic script (an IIFE) for
+// Builds src/guide-format/readerScript.ts as one classic script (an IIFE) for
 // JavaScriptCore. The `worker`/`default` conditions pick the entries of
 // packages that do not need a DOM (the browser entry of
 // decode-named-character-reference calls `document`).
@@ -10,7 +10,7 @@ export default defineConfig({
     target: 'es2022',
     emptyOutDir: true,
     lib: {
-      entry: 'src/guide/reader-script.ts',
+      entry: 'src/guide-format/readerScript.ts',
       formats: ['iife'],
       name: 'quorvelGuideReader',
       fileName: () => 'guide-reader.js',

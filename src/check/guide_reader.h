@@ -1,4 +1,4 @@
-// GuideReader: the editor's own guide reader (ui/src/guide/reader-script.ts,
+// GuideReader: the editor's own guide reader (ui/src/guide-format/readerScript.ts,
 // bundled into one script at build time) run in JavaScriptCore, which needs
 // no display, so the command line and the editor always agree on which
 // symbol links a guide holds.

@@ -2,8 +2,8 @@
 // documentToMarkdown over guides of about 20 KB, 200 KB and 2 MB with one
 // symbol link per 200 bytes. Run with `npx vitest bench --run` in ui/.
 import { bench, describe } from 'vitest';
-import type { DocNode } from '../src/guide/document';
-import { documentToMarkdown } from '../src/guide/format';
+import type { DocNode } from '../src/guide-format/document';
+import { documentToMarkdown } from '../src/guide-format/format';
 
 const LINK = {
   type: 'link',

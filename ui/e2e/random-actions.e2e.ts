@@ -8,8 +8,8 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { documentToMarkdown, markdownToDocument, type DocNode } from '../src/guide/format';
-import { savedForm } from '../src/guide/saved-form';
+import { documentToMarkdown, markdownToDocument, type DocNode } from '../src/guide-format/format';
+import { savedForm } from '../src/guide-format/savedForm';
 import { type Action, type Avoid, describeAction, nextAction, Random } from './random-actions';
 import {
   Browser,

@@ -8,14 +8,14 @@ import { lazy, Suspense, type ComponentType } from 'react';
 import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { Theme } from '@radix-ui/themes';
 import { Route, Router } from 'wouter';
-import { HomeScreen } from '../pages/home/HomeScreen';
-import { PaneBoundary } from './PaneBoundary';
-import { compileRoutePattern, routePatterns } from './routes';
+import { HomeScreen } from './pages/home/HomeScreen';
+import { PaneBoundary } from './frame/PaneBoundary';
+import { compileRoutePattern, routePatterns } from './frame/routes';
 
 const GuideListPage = lazy(() =>
-  import('../pages/guides/GuideListPage').then(({ GuideListPage }) => ({ default: GuideListPage })),
+  import('./pages/guides/GuideListPage').then(({ GuideListPage }) => ({ default: GuideListPage })),
 );
-const GuidePage = lazy(() => import('../pages/guide/GuidePage'));
+const GuidePage = lazy(() => import('./pages/guide/GuidePage'));
 
 const routeTable: readonly { pattern: string; page: ComponentType }[] = [
   { pattern: routePatterns.home, page: HomeScreen },

@@ -10,7 +10,7 @@ import '@radix-ui/themes/tokens/colors/amber.css';
 import '@radix-ui/themes/components.css';
 import '@radix-ui/themes/utilities.css';
 import './frame/global.css';
-import { App } from './frame/App';
+import { App } from './App';
 import { createQueryClient } from './frame/queries';
 import { openProjectFolder } from './pages/home/openProjectFolder';
 

@@ -16,7 +16,7 @@ import { isLinkable, linkModeTooltip } from './linking';
 import type { CodeEditor } from './monaco';
 import { markWindowAround, rangesInWindow, windowCovers, type LineWindow } from './markWindow';
 import { LineIndex, type EditorRange } from './positions';
-import './code-view.css';
+import './codeView.css';
 
 export interface CodeClick {
   line: number;

@@ -5,7 +5,7 @@
 import { Component, Fragment, useEffect, useState, type ErrorInfo, type ReactNode } from 'react';
 import { Button, Flex, Text } from '@radix-ui/themes';
 import { Copy, RotateCcw } from 'lucide-react';
-import './pane-boundary.css';
+import './paneBoundary.css';
 
 /**
  * Test hook: the end-to-end tests dispatch this window event with a pane's

@@ -4,7 +4,7 @@
 // the shortening follows the font and the panel's width.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { shortenedParts, shortenedPieces, type PathPart } from './shortenPath';
-import './short-path.css';
+import './shortPath.css';
 
 export interface ShortPathProps {
   path: string;

@@ -6,7 +6,7 @@ import { describe, expect, it } from 'vitest';
 import type { DocNode } from './document';
 import { VERBATIM_BLOCK, VERBATIM_INLINE } from './document';
 import { documentToMarkdown, markdownToDocument } from './format';
-import { savedForm } from './saved-form';
+import { savedForm } from './savedForm';
 
 function verbatimSources(node: DocNode, into: string[] = []): string[] {
   if (node.type === VERBATIM_BLOCK || node.type === VERBATIM_INLINE) into.push(String(node.attrs?.source));

@@ -6,7 +6,7 @@ import { describe, expect, it } from 'vitest';
 import type { DocMark, DocNode } from './document';
 import { LINK_READ_ATTRS } from './document';
 import { documentToMarkdown, markdownToDocument } from './format';
-import { savedForm } from './saved-form';
+import { savedForm } from './savedForm';
 
 const SYNTAX = Array.from('ab Z09*_`~[]()<>!#-+=:|\\&;.@/\n\t é😀\u00a0');
 const WORDS = [

@@ -15,7 +15,7 @@ import {
   VERBATIM_BLOCK,
   VERBATIM_INLINE,
 } from './document';
-import { savedForm } from './saved-form';
+import { savedForm } from './savedForm';
 import { destinationToMarkdown, documentToMarkdown } from './writer';
 
 export const WRONG_TYPE_MESSAGE = 'Wrong type to get marked text';

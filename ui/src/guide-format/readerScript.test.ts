@@ -7,7 +7,7 @@
 import spec from 'commonmark-spec';
 import { writeFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { readGuideLinks } from './reader-script';
+import { readGuideLinks } from './readerScript';
 
 const PIECES = [
   () => '# Heading\n',

@@ -17,16 +17,18 @@ import type { MouseEvent, MutableRefObject } from 'react';
 import { memo, useCallback, useEffect, useRef, useState } from 'react';
 import { PaneBoundary } from '../frame/PaneBoundary';
 import { guideExtensions, openGuide } from './extensions';
-import { documentToMarkdown } from './format';
-import type { LinkHealth, SymbolTarget } from './link-health';
-import { TYPING_PAUSE_MS } from './link-health';
+import { documentToMarkdown } from '../guide-format/format';
+import type { LinkHealth, SymbolTarget } from './linkHealth';
+import { TYPING_PAUSE_MS } from './linkHealth';
 import { FormattingMenu } from './menus/FormattingMenu';
 import { LinkMenu } from './menus/LinkMenu';
 import type { RelinkRequest } from './menus/RelinkMenu';
 import { RelinkMenu } from './menus/RelinkMenu';
-import type { SymbolLookupOutcome } from './navigation';
-import { symbolLinkPosition } from './symbol-link';
-import './guide-editor.css';
+import { symbolLinkPosition } from './symbolLink';
+import './guideEditor.css';
+
+/** What a symbol link's click found: "failed" when the back end could not be asked. */
+export type SymbolLookupOutcome = 'found' | 'missing' | 'failed';
 
 export interface GuideEditorProps {
   /** The guide's markdown; read when the editor is created (again when its pane is mounted afresh after an error). */

@@ -7,12 +7,12 @@ import { Plugin, PluginKey } from '@tiptap/pm/state';
 import type { Schema } from '@tiptap/pm/model';
 import { Placeholder } from '@tiptap/extensions';
 import StarterKit from '@tiptap/starter-kit';
-import type { DocNode } from './document';
-import type { LinkHealth } from './link-health';
-import { VERBATIM_BLOCK } from './document';
-import { readGuide } from './format';
-import type { SymbolClickHandler } from './symbol-link';
-import { SymbolLink } from './symbol-link';
+import type { DocNode } from '../guide-format/document';
+import type { LinkHealth } from './linkHealth';
+import { VERBATIM_BLOCK } from '../guide-format/document';
+import { readGuide } from '../guide-format/format';
+import type { SymbolClickHandler } from './symbolLink';
+import { SymbolLink } from './symbolLink';
 import { VerbatimBlock, VerbatimInline } from './verbatim';
 
 export const PLACEHOLDER_TEXT = 'Start typing here...';

@@ -3,8 +3,8 @@
 // every watcher, recorded answers beating older lookups, failures and
 // removed links, rechecks, and pauses while the user types.
 import { describe, expect, it, vi } from 'vitest';
-import type { LinkState, SymbolTarget } from './link-health';
-import { LinkHealth } from './link-health';
+import type { LinkState, SymbolTarget } from './linkHealth';
+import { LinkHealth } from './linkHealth';
 
 const target = (path: string, id = 'root:f', version = '0.2'): SymbolTarget => ({ path, id, version });
 

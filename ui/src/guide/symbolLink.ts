@@ -7,7 +7,7 @@
 import type { Editor } from '@tiptap/core';
 import { mergeAttributes, Node } from '@tiptap/core';
 import type { Node as ProseMirrorNode } from '@tiptap/pm/model';
-import type { LinkHealth, LinkState, SymbolTarget } from './link-health';
+import type { LinkHealth, LinkState, SymbolTarget } from './linkHealth';
 
 export type SymbolClickHandler = (path: string, id: string, name: string, version: string, box: HTMLElement) => void;
 

@@ -2,7 +2,7 @@
 // raw HTML, footnotes, reference links): atoms that show their source
 // read-only and carry it unchanged back into the file.
 import { Node } from '@tiptap/core';
-import { VERBATIM_BLOCK, VERBATIM_INLINE } from './document';
+import { VERBATIM_BLOCK, VERBATIM_INLINE } from '../guide-format/document';
 
 function verbatimNode(name: string, inline: boolean) {
   const tag = inline ? 'span' : 'pre';

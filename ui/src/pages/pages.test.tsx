@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import type { Editor } from '@tiptap/core';
 import { invoke, shell } from '../backend/transport';
-import { App } from '../frame/App';
+import { App } from '../App';
 import { createQueryClient } from '../frame/queries';
 import { encodeRouteParam } from '../frame/routeParams';
 import { toastBus } from '../frame/toastBus';

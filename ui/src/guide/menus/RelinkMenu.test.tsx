@@ -7,9 +7,8 @@ import type { Editor } from '@tiptap/core';
 import { act, cleanup, fireEvent, render, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SymbolSuggestion } from '../../backend/messages';
-import { GuideEditor } from '../GuideEditor';
-import { LinkHealth } from '../link-health';
-import type { SymbolLookupOutcome } from '../navigation';
+import { GuideEditor, type SymbolLookupOutcome } from '../GuideEditor';
+import { LinkHealth } from '../linkHealth';
 import { NO_SUGGESTIONS } from './RelinkMenu';
 
 const suggestSymbols = vi.hoisted(() =>

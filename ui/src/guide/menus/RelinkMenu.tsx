@@ -8,8 +8,8 @@ import type { KeyboardEvent } from 'react';
 import { useEffect, useRef, useState } from 'react';
 import { backendClient } from '../../backend/client';
 import type { SymbolSuggestion } from '../../backend/messages';
-import type { SymbolTarget } from '../link-health';
-import { retargetSymbolLink } from '../symbol-link';
+import type { SymbolTarget } from '../linkHealth';
+import { retargetSymbolLink } from '../symbolLink';
 
 /** A clicked symbol link whose symbol was not found: its box and its attributes. */
 export interface RelinkRequest {

@@ -2,9 +2,9 @@
 // location link is refused; every address let through reads back from the
 // saved text as the same web link.
 import { describe, expect, it } from 'vitest';
-import type { DocNode } from '../document';
-import { documentToMarkdown } from '../format';
-import { readGuide } from '../reader';
+import type { DocNode } from '../../guide-format/document';
+import { documentToMarkdown } from '../../guide-format/format';
+import { readGuide } from '../../guide-format/reader';
 import { SYMBOL_PREFIX_REFUSED, webLinkProblem } from './linkAddress';
 
 /** The inline nodes of a saved and read-back paragraph whose text "docs" links to `href`. */

@@ -23,8 +23,8 @@ import { decodeRouteParam } from '../../frame/routeParams';
 import { routePatterns } from '../../frame/routes';
 import { ToastView } from '../../frame/ToastView';
 import { GuideEditor } from '../../guide/GuideEditor';
-import { LinkHealth } from '../../guide/link-health';
-import { navigateToSymbol } from '../../guide/navigation';
+import { LinkHealth } from '../../guide/linkHealth';
+import { navigateToSymbol } from './navigation';
 import { useCurrentFileStore } from '../../stores/currentFileStore';
 import { FeedbackDialog } from './feedback/FeedbackDialog';
 import { FileTreePanel } from './FileTreePanel';
@@ -35,7 +35,7 @@ import { useDiskWatch } from './useDiskWatch';
 import { useGuideFile } from './useGuideFile';
 import { FileSearchPalette } from './search/FileSearchPalette';
 import { SearchFieldRow } from './SearchFieldRow';
-import './guide-page.css';
+import './guidePage.css';
 
 function UnreadableGuide({ guideName }: { guideName: string }) {
   return (

@@ -2,15 +2,13 @@
 // symbol is now and shows that range in the code view, or says that it could
 // not be found (and shows the file's current text, if it is the one shown). Quick clicks each act on their own reply, in arrival order.
 // The outcome tells the caller whether the symbol was found.
-import { backendClient } from '../backend/client';
-import type { CodeRange } from '../backend/messages';
-import { toastBus } from '../frame/toastBus';
-import { highlightOf, useCurrentFileStore } from '../stores/currentFileStore';
+import { backendClient } from '../../backend/client';
+import type { CodeRange } from '../../backend/messages';
+import { toastBus } from '../../frame/toastBus';
+import type { SymbolLookupOutcome } from '../../guide/GuideEditor';
+import { highlightOf, useCurrentFileStore } from '../../stores/currentFileStore';
 
 export const SYMBOL_NOT_FOUND = 'Could not find the symbol';
-
-/** "failed" when the back end could not be asked. */
-export type SymbolLookupOutcome = 'found' | 'missing' | 'failed';
 
 export async function navigateToSymbol(
   path: string,
