@@ -161,7 +161,12 @@ describe('the guide workspace', () => {
     );
     await symbolLink('greet').click();
     await waitForTexts(browser, 'Could not find the symbol');
-    expect((await highlighted())?.line).toBe('101');
+    // The code view shows the file as it is now, and nothing marked in it.
+    await browser.waitUntil(
+      () => browser.execute(() => document.querySelector('.codeViewer .view-lines')?.textContent?.includes('welcome')),
+      { timeout: 10_000, timeoutMsg: 'the code view kept the old text' },
+    );
+    expect(await highlighted()).toBeNull();
   });
 
   it('opens the folders of the tree one by one and keeps them when a parent closes', async () => {
