@@ -16,7 +16,8 @@ import {
   VERBATIM_INLINE,
 } from './document';
 import { savedForm } from './savedForm';
-import { destinationToMarkdown, documentToMarkdown } from './writer';
+import { destinationToMarkdown } from './escaping';
+import { documentToMarkdown } from './writer';
 
 export const WRONG_TYPE_MESSAGE = 'Wrong type to get marked text';
 export const UNREADABLE_MESSAGE = 'This guide could not be read';
