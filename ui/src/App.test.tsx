@@ -5,14 +5,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import type { Editor } from '@tiptap/core';
-import { invoke, shell } from '../backend/transport';
-import { App } from '../App';
-import { createQueryClient } from '../frame/queries';
-import { encodeRouteParam } from '../frame/routeParams';
-import { toastBus } from '../frame/toastBus';
-import { useProjectPathStore } from '../stores/projectPathStore';
+import { invoke, shell } from './backend/transport';
+import { App } from './App';
+import { createQueryClient } from './frame/queries';
+import { encodeRouteParam } from './frame/routeParams';
+import { toastBus } from './frame/toastBus';
+import { useProjectPathStore } from './stores/projectPathStore';
 
-vi.mock('../backend/transport', () => ({ invoke: vi.fn(), shell: vi.fn() }));
+vi.mock('./backend/transport', () => ({ invoke: vi.fn(), shell: vi.fn() }));
 const invokeMock = vi.mocked(invoke);
 const shellMock = vi.mocked(shell);
 
