@@ -1,7 +1,9 @@
 // Symbol navigation: a click on a symbol link asks the back end where the
-// symbol is now and shows that range in the code view, or says that it could
-// not be found (and shows the file's current text, if it is the one shown). Quick clicks each act on their own reply, in arrival order.
-// The outcome tells the caller whether the symbol was found.
+// symbol is now and shows that range in the code view (one fetch of the file
+// sets its path, text and highlight together), or says that it could not be
+// found (and shows the file's current text, if it is the one shown). Quick
+// clicks each act on their own reply, in arrival order. The outcome tells the
+// caller whether the symbol was found.
 import { backendClient } from '../../backend/client';
 import type { CodeRange } from '../../backend/messages';
 import { toastBus } from '../../frame/toastBus';
@@ -30,7 +32,6 @@ export async function navigateToSymbol(
     if (store.path === path) void store.reload();
     return 'missing';
   }
-  void store.setPath(path);
   void store.setHighlight(path, highlightOf(range), { id: String(id), version: String(version) });
   return 'found';
 }
