@@ -90,6 +90,19 @@ describe('GuideEditor', () => {
     expect(reported()).toHaveBeenLastCalledWith('Call it\n\n');
   });
 
+  it('insertSymbolLink replaces the selection with a link, undone in one step', async () => {
+    const { editor, reported } = await mount('Call greet now');
+    act(() => editor.commands.setTextSelection({ from: 6, to: 11 }));
+    const link = { name: 'greet', path: 'src/greet.js', id: 'root:greet', version: '0.2' };
+    act(() => void editor.commands.insertSymbolLink(link));
+    expect(reported()).toHaveBeenLastCalledWith(
+      'Call [greet](0) now\n\n\n[0]: quorvels||0.2||src/greet.js||root:greet',
+    );
+    expect(editor.state.doc.nodeAt(6)?.attrs).toEqual(link);
+    act(() => editor.commands.undo());
+    expect(reported()).toHaveBeenLastCalledWith('Call greet now\n\n');
+  });
+
   it('reads symbol-link elements and writes them back with their attributes', async () => {
     const { editor, reported } = await mount('');
     act(() =>

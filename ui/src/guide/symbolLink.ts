@@ -3,11 +3,26 @@
 // A click selects the node and hands its four attributes and its box to
 // `onSymbolClick`. With a `LinkHealth`, a box whose symbol is not found has a
 // warning look and says so in its tooltip; `retargetSymbolLink` points a link
-// at another symbol.
+// at another symbol. The `insertSymbolLink` command puts a new link in place
+// of the selection.
 import type { Editor } from '@tiptap/core';
 import { mergeAttributes, Node } from '@tiptap/core';
 import type { Node as ProseMirrorNode } from '@tiptap/pm/model';
 import type { LinkHealth, LinkState, SymbolTarget } from './linkHealth';
+
+/** A symbol link's attributes: the symbol's name, its file, and its identifier by the rules of `version`. */
+export interface SymbolLinkAttributes extends SymbolTarget {
+  name: string;
+}
+
+declare module '@tiptap/core' {
+  interface Commands<ReturnType> {
+    symbolLink: {
+      /** Replaces the selection with a symbol link (one undoable change). */
+      insertSymbolLink: (link: SymbolLinkAttributes) => ReturnType;
+    };
+  }
+}
 
 export type SymbolClickHandler = (path: string, id: string, name: string, version: string, box: HTMLElement) => void;
 
@@ -102,6 +117,18 @@ export const SymbolLink = Node.create<SymbolLinkOptions>({
 
   renderText({ node }) {
     return String(node.attrs.name ?? '');
+  },
+
+  addCommands() {
+    return {
+      insertSymbolLink:
+        ({ name, path, id, version }) =>
+        ({ tr, commands }) =>
+          commands.insertContentAt(
+            { from: tr.selection.from, to: tr.selection.to },
+            { type: this.name, attrs: { name, path, id, version } },
+          ),
+    };
   },
 
   addNodeView() {

@@ -114,13 +114,12 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
       (symbol) => {
         const editor = guideEditor.current;
         if (!symbol || !editor) return;
-        editor
-          .chain()
-          .insertContentAt(editor.state.selection, {
-            type: 'symbolLink',
-            attrs: { version: symbol.parser_version, id: symbol.id, name: symbol.name, path: path ?? '' },
-          })
-          .run();
+        editor.commands.insertSymbolLink({
+          name: symbol.name,
+          path: path ?? '',
+          id: symbol.id,
+          version: symbol.parser_version,
+        });
       },
       () => {},
     );
