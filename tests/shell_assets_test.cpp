@@ -7,13 +7,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "shell/assets.h"
+#include "assets/assets.h"
 
 namespace quorvel::testing {
-std::span<const shell::EmbeddedAsset> fixture_assets();
+std::span<const assets::EmbeddedAsset> fixture_assets();
 }
 
-namespace quorvel::shell {
+namespace quorvel::assets {
 namespace {
 
 std::string fixture_bytes(const std::string& path) {
@@ -107,4 +107,4 @@ TEST(MimeType, FollowsTheExtensionIgnoringCase) {
 }
 
 }  // namespace
-}  // namespace quorvel::shell
+}  // namespace quorvel::assets

@@ -1,7 +1,7 @@
 // Lookup, fallback and decompression of the stored user interface, and the
 // MIME type table the scheme handler answers with.
 
-#include "shell/assets.h"
+#include "assets/assets.h"
 
 #include <brotli/decode.h>
 
@@ -12,7 +12,7 @@
 
 #include "util/path.h"
 
-namespace quorvel::shell {
+namespace quorvel::assets {
 namespace {
 
 constexpr std::string_view kFallbackPage = "index.html";
@@ -111,4 +111,4 @@ std::size_t AssetTable::raw_size() const {
   return total;
 }
 
-}  // namespace quorvel::shell
+}  // namespace quorvel::assets

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace quorvel::shell {
+namespace quorvel::assets {
 
 // One stored file, as the build-time embedder writes it. Paths are relative to
 // the UI's build folder, "/"-separated, without a leading "/".
@@ -51,4 +51,4 @@ class AssetTable {
   std::span<const EmbeddedAsset> assets_;
 };
 
-}  // namespace quorvel::shell
+}  // namespace quorvel::assets

@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <span>
 
-#include "shell/assets.h"
+#include "assets/assets.h"
 
 namespace quorvel::embedded {
 // The bundled guide reader; generated at build time.
-std::span<const shell::EmbeddedAsset> guide_reader_assets();
+std::span<const assets::EmbeddedAsset> guide_reader_assets();
 }  // namespace quorvel::embedded
 
 namespace quorvel::check {
@@ -48,7 +48,7 @@ errors::Result<std::unique_ptr<GuideReader>> GuideReader::create() {
   const auto unavailable = [](std::string text) {
     return errors::AppError::refused(errors::AppError::Kind::Unavailable, std::move(text));
   };
-  const shell::AssetTable assets(embedded::guide_reader_assets());
+  const assets::AssetTable assets(embedded::guide_reader_assets());
   const auto script = assets.find("guide-reader.js");
   if (!script || script->path != "guide-reader.js") return unavailable("the bundled guide reader is missing");
   auto context = std::make_unique<Context>();

@@ -10,7 +10,7 @@
 
 #include "commands/router.h"
 #include "errors/errors.h"
-#include "shell/assets.h"
+#include "assets/assets.h"
 #include "shell/bridge.h"
 
 namespace quorvel::shell {
@@ -46,6 +46,7 @@ struct Config {
 
 // Runs the shell until its last window closes. Fails with Unavailable when the
 // shell cannot start (no display, for example), its reason() saying why.
-errors::Result<errors::Done> run(const Config& config, const commands::Router& router, const AssetTable& assets);
+errors::Result<errors::Done> run(const Config& config, const commands::Router& router,
+                                 const assets::AssetTable& assets);
 
 }  // namespace quorvel::shell

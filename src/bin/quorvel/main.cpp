@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/configuration.h"
+#include "assets/assets.h"
 #include "app/guides_app.h"
 #include "check/check.h"
 #include "command_line.h"
@@ -26,9 +27,9 @@
 
 namespace quorvel::embedded {
 // The user interface's build output; generated at build time.
-std::span<const shell::EmbeddedAsset> ui_assets();
+std::span<const assets::EmbeddedAsset> ui_assets();
 // The application icon: hicolor theme folders of PNG sizes and the SVG.
-std::span<const shell::EmbeddedAsset> icon_files();
+std::span<const assets::EmbeddedAsset> icon_files();
 }  // namespace quorvel::embedded
 
 namespace {
@@ -36,7 +37,7 @@ namespace {
 // The PNG sizes of the application icon, for the window.
 std::vector<std::string> window_icons() {
   std::vector<std::string> icons;
-  const quorvel::shell::AssetTable table(quorvel::embedded::icon_files());
+  const quorvel::assets::AssetTable table(quorvel::embedded::icon_files());
   for (const auto& file : quorvel::embedded::icon_files()) {
     if (!std::string_view(file.path).ends_with(".png")) continue;
     if (auto icon = table.find(file.path); icon && icon->path == file.path) icons.push_back(std::move(icon->content));
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
   quorvel::app::GuidesApp app;
   // 3. The command router for every call from the page.
   const quorvel::commands::Router router(app);
-  const quorvel::shell::AssetTable assets(quorvel::embedded::ui_assets());
+  const quorvel::assets::AssetTable assets(quorvel::embedded::ui_assets());
 
   quorvel::shell::Config config;
   config.name = "quorvel";

@@ -19,7 +19,7 @@ constexpr const char* kHandlerName = "quorvel";
 
 struct Shell {
   const Config& config;
-  const AssetTable& assets;
+  const assets::AssetTable& assets;
   // Shared: the update check's thread may outlive this frame.
   std::shared_ptr<gtk::GtkDesktop> desktop = std::make_shared<gtk::GtkDesktop>();
   Bridge bridge;
@@ -29,7 +29,7 @@ struct Shell {
   WebKitWebContext* context = nullptr;
   int windows = 0;
 
-  Shell(const Config& c, const commands::Router& router, const AssetTable& a)
+  Shell(const Config& c, const commands::Router& router, const assets::AssetTable& a)
       : config(c),
         assets(a),
         bridge(router, *desktop, c.name, c.version, c.feedback, c.services),
@@ -234,7 +234,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 }  // namespace
 
-errors::Result<errors::Done> run(const Config& config, const commands::Router& router, const AssetTable& assets) {
+errors::Result<errors::Done> run(const Config& config, const commands::Router& router,
+                                 const assets::AssetTable& assets) {
   using errors::AppError;
   // The identifier names the program to the desktop (WM_CLASS); the name is
   // what dialogs without a title of their own show.
