@@ -1,4 +1,4 @@
-// GuidesApp: project replacement and locking.
+// GuidesApp: project replacement, locking and snapshots.
 
 #include "app/guides_app.h"
 
@@ -18,5 +18,10 @@ void GuidesApp::open_project(const std::string& path) {
 }
 
 GuidesApp::Lock GuidesApp::lock() { return Lock(state_->mutex, state_->project, state_->watcher); }
+
+GuidesApp::Snapshot GuidesApp::snapshot() {
+  auto held = lock();
+  return {held.project(), held.watcher()};
+}
 
 }  // namespace quorvel::app

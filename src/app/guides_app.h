@@ -1,5 +1,7 @@
 // The one shared state of the process: the optional open project, and the
-// watcher of its folder, behind the back end's only mutex.
+// watcher of its folder, behind the back end's only mutex. Most commands take a
+// copy (snapshot) and work without the lock; only those that change the slot
+// or must see it unchanged while they write hold it.
 #pragma once
 
 #include <memory>
@@ -14,7 +16,8 @@ namespace quorvel::app {
 
 class GuidesApp {
  public:
-  // A lock on the project slot, held by a command for its whole run.
+  // A lock on the project slot: held by opening a project, and by the commands
+  // that list or create guides, for their run; never across a parse or a walk.
   class Lock {
    public:
     std::optional<project::Project>& project() { return *slot_; }
@@ -40,6 +43,15 @@ class GuidesApp {
 
   // Locks the project slot until the returned lock is dropped.
   Lock lock();
+
+  // The open project and its watcher, copied under the lock; what is done with
+  // them afterwards holds no lock, and a project opened meanwhile does not
+  // change them.
+  struct Snapshot {
+    std::optional<project::Project> project;               // none when no project is open
+    std::shared_ptr<const watch::ProjectWatcher> watcher;  // null when none could be started
+  };
+  Snapshot snapshot();
 
  private:
   struct State {

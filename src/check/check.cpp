@@ -243,21 +243,10 @@ class Checker {
   std::vector<code_file::Suggestion> suggest(const GuideLink& link) {
     if (!project_files_) {
       project_files_.emplace();
-      class FileList final : public message::FileNodeSink {
-       public:
-        FileList(const std::string& root, std::vector<std::pair<std::string, std::string>>& files)
-            : root_(root), files_(files) {}
-        void add_entry(std::string_view, std::string_view path, bool is_folder) override {
-          if (!is_folder) files_.emplace_back(util::join_path(root_, path), std::string(path));
-        }
-        void leave_folder() override {}
-
-       private:
-        const std::string& root_;
-        std::vector<std::pair<std::string, std::string>>& files_;
-      } list(project_.path, *project_files_);
-      const file_tree::FileTree tree{exclude_};
-      if (!tree.traverse_directory(project_.path, list, project_.path)) project_files_->clear();
+      // Without a walkable tree only the link's own file is searched.
+      if (auto files = file_tree::FileTree{exclude_}.list_files(project_.path); files.ok()) {
+        *project_files_ = std::move(files.value());
+      }
     }
     return code_file::suggest_symbols(
         {util::join_path(project_.path, link.path), link.path, link.id, link.version, link.name, *project_files_});

@@ -20,13 +20,8 @@ std::optional<std::string> file_stamp(const std::string& path) {
 }
 
 Changes watch_changes(std::uint64_t since, const std::string& guide, const std::string& file, app::GuidesApp& app) {
-  std::shared_ptr<const watch::ProjectWatcher> watcher;
-  std::string folder;
-  {
-    auto held = app.lock();
-    if (held.project()) folder = held.project()->path;
-    watcher = held.watcher();
-  }
+  const auto [project, watcher] = app.snapshot();
+  const std::string folder = project ? project->path : std::string();
   // Relative paths mean nothing without a project.
   const auto resolved = [&folder](const std::string& path) {
     if (path.empty() || (folder.empty() && path.front() != '/')) return std::string();

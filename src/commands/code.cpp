@@ -20,12 +20,12 @@ namespace {
 using errors::AppError;
 
 // The full path of `file_path` in the current project; NoProject without
-// one, EILSEQ when the joined path is not UTF-8. The project is locked only
-// for the join: the parse that follows holds no lock.
+// one, EILSEQ when the joined path is not UTF-8. The parse that follows
+// holds no lock.
 errors::Result<std::string> full_path(app::GuidesApp& app, const std::string& file_path) {
-  auto held = app.lock();
-  if (!held.project()) return AppError::refused(AppError::Kind::NoProject, "no project is open");
-  std::string full = util::join_path(held.project()->path, file_path);
+  const auto open = app.snapshot().project;
+  if (!open) return AppError::refused(AppError::Kind::NoProject, "no project is open");
+  std::string full = util::join_path(open->path, file_path);
   if (!util::is_valid_utf8(full)) return AppError::io_error(std::make_error_code(std::errc::illegal_byte_sequence));
   return full;
 }
@@ -37,20 +37,6 @@ errors::Result<std::shared_ptr<const code_file::CodeFile>> built_file(app::Guide
   if (!path.ok()) return path.error();
   return code_file::FileCache::shared().get(path.value(), version);
 }
-
-// Collects the files of a project tree walk as (full path, project path).
-class FileList final : public message::FileNodeSink {
- public:
-  explicit FileList(std::string root) : root_(std::move(root)) {}
-  void add_entry(std::string_view, std::string_view path, bool is_folder) override {
-    if (!is_folder) files.emplace_back(util::join_path(root_, path), std::string(path));
-  }
-  void leave_folder() override {}
-  std::vector<std::pair<std::string, std::string>> files;
-
- private:
-  std::string root_;
-};
 
 }  // namespace
 
@@ -89,12 +75,7 @@ errors::Result<std::vector<message::SymbolSuggestion>> suggest_symbols(const std
                                                                        const std::string& id,
                                                                        const std::string& version,
                                                                        const std::string& name, app::GuidesApp& app) {
-  // A copy of the project: the search that follows holds no lock.
-  std::optional<quorvel::project::Project> open;
-  {
-    auto held = app.lock();
-    open = held.project();
-  }
+  const auto open = app.snapshot().project;
   if (!open) return AppError::refused(AppError::Kind::NoProject, "no project is open");
   const quorvel::project::Project& project = *open;
   const std::string path = util::join_path(project.path, file_path);
@@ -102,9 +83,8 @@ errors::Result<std::vector<message::SymbolSuggestion>> suggest_symbols(const std
   code_file::SuggestionQuery query{path, file_path, id, version, name, {}};
   // Without a readable configuration only the link's own file is searched.
   if (auto config = project.get_config_file(); config.ok()) {
-    FileList list(project.path);
-    const file_tree::FileTree tree{config.value().exclude};
-    if (tree.traverse_directory(project.path, list, project.path).ok()) query.other_files = std::move(list.files);
+    auto files = file_tree::FileTree{config.value().exclude}.list_files(project.path);
+    if (files.ok()) query.other_files = std::move(files.value());
   }
   std::vector<message::SymbolSuggestion> answer;
   for (auto& found : code_file::suggest_symbols(query)) {

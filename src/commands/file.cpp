@@ -48,13 +48,9 @@ errors::Result<std::string> guide_target(const std::string& path, const project:
 }  // namespace
 
 errors::Result<std::string> get_file_content(const std::string& path, app::GuidesApp& app) {
-  std::string full;
-  {
-    auto held = app.lock();
-    if (!held.project()) return AppError::refused(AppError::Kind::NoProject, "no project is open");
-    full = util::join_path(held.project()->path, path);
-  }
-  auto text = util::read_file(full);
+  const auto project = app.snapshot().project;
+  if (!project) return AppError::refused(AppError::Kind::NoProject, "no project is open");
+  auto text = util::read_file(util::join_path(project->path, path));
   if (text.ok() && !util::is_valid_utf8(text.value())) {
     return AppError::io_error(std::make_error_code(std::errc::illegal_byte_sequence));
   }
@@ -63,11 +59,7 @@ errors::Result<std::string> get_file_content(const std::string& path, app::Guide
 
 errors::Result<errors::Done> save_file_content(const std::string& path, const std::string& content,
                                                app::GuidesApp& app) {
-  std::optional<project::Project> project;
-  {
-    auto held = app.lock();
-    project = held.project();
-  }
+  const auto project = app.snapshot().project;
   auto fail = [&](AppError error) {
     error.message = "Could not save " + display_name(path, project ? project->path : std::string()) + ": " +
                     error.reason();

@@ -67,12 +67,8 @@ errors::Result<errors::Done> create_guide(const std::string& name, app::GuidesAp
 
 errors::Result<errors::Done> get_files(app::GuidesApp& app, message::FileNodeSink& out) {
   using errors::AppError;
-  // The lock is held only to copy the project: the walk runs without it.
-  std::optional<quorvel::project::Project> current;
-  {
-    auto held = app.lock();
-    current = held.project();
-  }
+  // The walk runs on a copy, without the lock.
+  const auto current = app.snapshot().project;
   if (!current) return AppError::refused(AppError::Kind::NoProject, "no project is open");
   const quorvel::project::Project& project = *current;
   const std::string root_name = util::last_component(project.path);

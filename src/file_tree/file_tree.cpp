@@ -156,4 +156,21 @@ errors::Result<errors::Done> FileTree::traverse_directory(const std::string& fol
   return errors::Done{};
 }
 
+errors::Result<FileTree::FilePaths> FileTree::list_files(const std::string& root) const {
+  class Collector final : public message::FileNodeSink {
+   public:
+    explicit Collector(const std::string& root) : root_(root) {}
+    void add_entry(std::string_view, std::string_view path, bool is_folder) override {
+      if (!is_folder) files.emplace_back(util::join_path(root_, path), std::string(path));
+    }
+    void leave_folder() override {}
+    FilePaths files;
+
+   private:
+    const std::string& root_;
+  } collector(root);
+  if (auto walked = traverse_directory(root, collector, root); !walked.ok()) return walked.error();
+  return std::move(collector.files);
+}
+
 }  // namespace quorvel::file_tree

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "errors/errors.h"
@@ -28,6 +29,12 @@ struct FileTree {
   // sink then holds a partial tree that must not be used.
   errors::Result<errors::Done> traverse_directory(const std::string& folder, message::FileNodeSink& sink,
                                                   const std::string& prefix) const;
+
+  // The files (not folders) below the project folder `root` (ending in "/"),
+  // in walk order, each as (full path, path inside the project). Fails as
+  // traverse_directory does.
+  using FilePaths = std::vector<std::pair<std::string, std::string>>;
+  errors::Result<FilePaths> list_files(const std::string& root) const;
 };
 
 }  // namespace quorvel::file_tree
