@@ -1,7 +1,8 @@
 // The floating container both editor menus sit in: shown above the selection
 // by the editor's bubble-menu plugin when the menu's rule applies (after the
 // selection has been still for 250 ms), hidden when the focus leaves both the
-// editor and the menu. A press inside never moves the focus or the selection.
+// editor and the menu. A press inside never moves the focus or the selection,
+// and the menu stays over the editor's text, clear of the pane divider.
 import type { Editor } from '@tiptap/core';
 import type { EditorState } from '@tiptap/pm/state';
 import { PluginKey } from '@tiptap/pm/state';
@@ -30,6 +31,10 @@ function keepFocus(event: MouseEvent<HTMLDivElement>): void {
 
 export function MenuHost({ editor, name, applies, children }: MenuHostProps) {
   const [pluginKey] = useState(() => new PluginKey(name));
+  // Pushed sideways to stay within the editor's text: a menu reaching over the
+  // pane divider's grip would lose presses to it (the divider takes them for a
+  // resize and the focus, and the menu hides).
+  const [placement] = useState(() => ({ shift: () => ({ boundary: editor.view.dom }) }));
   const element = useRef<HTMLDivElement>(null);
 
   // The plugin's own blur handling stays fooled after a suppressed press, so
@@ -57,6 +62,7 @@ export function MenuHost({ editor, name, applies, children }: MenuHostProps) {
       editor={editor}
       pluginKey={pluginKey}
       updateDelay={MENU_SETTLE_MS}
+      options={placement}
       className="menuHost"
       onMouseDown={keepFocus}
       shouldShow={({ editor: current, view, state, element: menu }) =>

@@ -303,3 +303,53 @@ describe('focus rules', () => {
     outside.remove();
   });
 });
+
+describe('placement', () => {
+  // Laid out by hand (the test DOM has no layout): a window 1600 wide, the
+  // text from x 500 to 1100 with the pane divider just left of it, a menu 300 wide.
+  const layout = (editor: Editor, selectionX: number) => {
+    vi.spyOn(editor.view.dom, 'getBoundingClientRect').mockReturnValue(new DOMRect(500, 100, 600, 400));
+    vi.spyOn(editor.view, 'coordsAtPos').mockReturnValue({
+      left: selectionX,
+      right: selectionX,
+      top: 120,
+      bottom: 140,
+    });
+    const spies = [
+      vi.spyOn(HTMLElement.prototype, 'offsetWidth', 'get').mockImplementation(function (this: HTMLElement) {
+        return this.classList.contains('menuHost') ? 300 : 0;
+      }),
+      // The window's and the text's inner sizes, which the menu's placement reads.
+      ...(['clientWidth', 'clientHeight'] as const).map((side) =>
+        vi.spyOn(HTMLElement.prototype, side, 'get').mockImplementation(function (this: HTMLElement) {
+          const [width, height] =
+            this === document.documentElement ? [1600, 1000] : this === editor.view.dom ? [600, 400] : [0, 0];
+          return side === 'clientWidth' ? width : height;
+        }),
+      ),
+    ];
+    return () => spies.forEach((spy) => spy.mockRestore());
+  };
+  const menuLeft = () => parseFloat(formattingMenu()!.closest<HTMLElement>('.menuHost')!.style.left);
+
+  // The test DOM measures the menu only roughly, so the menu may reach a few
+  // pixels past the text; unplaced, it reaches 145 px past either edge.
+  it.each([
+    ['at the left edge of the text', 505],
+    ['in the middle of the text', 800],
+    ['at the right edge of the text', 1095],
+  ])('keeps the menu over the text for a selection %s', async (_, selectionX) => {
+    const { editor } = await mount('word rest');
+    const restore = layout(editor, selectionX);
+    try {
+      select(editor, 'word');
+      await waitShown({ formatting: true, link: false });
+      await waitFor(() => expect(formattingMenu()!.closest<HTMLElement>('.menuHost')!.style.left).not.toBe(''));
+      expect(menuLeft()).toBeGreaterThanOrEqual(500 - 20);
+      expect(menuLeft() + 300).toBeLessThanOrEqual(1100);
+      if (selectionX === 800) expect(menuLeft()).toBe(650);
+    } finally {
+      restore();
+    }
+  });
+});
