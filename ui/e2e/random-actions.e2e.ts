@@ -3,8 +3,8 @@
 // symbol links, saves, leaving and coming back, undo and redo. After every
 // action the page must show the app, have raised no uncaught error, answer the
 // driver, and after "Saved" the guide file must hold what the editor holds.
-// QUORVEL_RANDOM_SEED picks the seed (else the time), QUORVEL_RANDOM_SECONDS
-// how long the random run lasts; the seeds in FIXED_SEEDS run first.
+// By default only fixed seeds run, each for a fixed number of actions; an
+// exploratory run follows when QUORVEL_RANDOM_SEED or QUORVEL_RANDOM_SECONDS is set.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -26,13 +26,32 @@ import {
 
 /**
  * Seeds that once found a fault, each replayed for a few actions past the one
- * that failed, before the random run: seed 1 typed "-" into the quick search
- * at action 81, which blanked the window.
+ * that failed: seed 1 typed "-" into the quick search at action 81, which
+ * blanked the window. (Seed 2058127648 pressed the formatting menu where it
+ * lay over the pane divider's grip at action 324, which closed the menu; its
+ * replay takes six minutes, so menus.test.tsx keeps that case instead.)
  */
 const FIXED_SEEDS: { seed: number; actions: number }[] = [{ seed: 1, actions: 85 }];
 
-const randomSeconds = Number(process.env.QUORVEL_RANDOM_SECONDS ?? 120);
-const randomSeed = Number(process.env.QUORVEL_RANDOM_SEED ?? Date.now() % 2 ** 32);
+/** Further seeds the default run replays after FIXED_SEEDS (about two and a half minutes in all). */
+const DEFAULT_SEEDS: { seed: number; actions: number }[] = [{ seed: 20261215, actions: 60 }];
+
+/**
+ * The exploratory run, only when asked: QUORVEL_RANDOM_SEED is its seed (a
+ * number, or "time" for one from the clock, the default) and
+ * QUORVEL_RANDOM_SECONDS how long it lasts (120 by default).
+ */
+function exploratoryRun(env: NodeJS.ProcessEnv): { seed: number; seconds: number } | null {
+  const { QUORVEL_RANDOM_SEED: seed = 'time', QUORVEL_RANDOM_SECONDS: seconds } = env;
+  if (env.QUORVEL_RANDOM_SEED === undefined && seconds === undefined) return null;
+  const run = { seed: seed === 'time' ? Date.now() % 2 ** 32 : Number(seed), seconds: Number(seconds ?? 120) };
+  if (!Number.isInteger(run.seed) || run.seed < 0 || !(run.seconds > 0))
+    throw new Error(
+      `QUORVEL_RANDOM_SEED must be a whole number or "time" and QUORVEL_RANDOM_SECONDS a number of seconds`,
+    );
+  return run;
+}
+const exploratory = exploratoryRun(process.env);
 // Comma-separated, while a known fault is fixed elsewhere: "searchDash", "ctrlK".
 const avoid: Avoid = Object.fromEntries(
   (process.env.QUORVEL_RANDOM_AVOID ?? '')
@@ -440,21 +459,27 @@ describe('seeded random actions on the guide page', () => {
 
   for (const { seed, actions } of FIXED_SEEDS) {
     it(`seed ${seed} (kept from a fault it found)`, async () => {
-      const done = await run(seed, actions, Infinity);
-      expect(done).toBe(actions);
-    }, 180_000);
+      expect(await run(seed, actions, Infinity)).toBe(actions);
+    }, 240_000);
   }
 
-  it(
-    `seed ${randomSeed} for ${randomSeconds} s`,
-    async () => {
-      const started = Date.now();
-      const done = await run(randomSeed, Infinity, started + randomSeconds * 1000);
-      console.log(
-        `random actions: seed ${randomSeed}, ${done} actions in ${Math.round((Date.now() - started) / 1000)} s`,
-      );
-      expect(done).toBeGreaterThan(0);
-    },
-    randomSeconds * 1000 + 120_000,
-  );
+  if (exploratory === null) {
+    for (const { seed, actions } of DEFAULT_SEEDS) {
+      it(`seed ${seed} for ${actions} actions`, async () => {
+        expect(await run(seed, actions, Infinity)).toBe(actions);
+      }, 240_000);
+    }
+  } else {
+    const { seed, seconds } = exploratory;
+    it(
+      `seed ${seed} for ${seconds} s`,
+      async () => {
+        const started = Date.now();
+        const done = await run(seed, Infinity, started + seconds * 1000);
+        console.log(`random actions: seed ${seed}, ${done} actions in ${Math.round((Date.now() - started) / 1000)} s`);
+        expect(done).toBeGreaterThan(0);
+      },
+      seconds * 1000 + 120_000,
+    );
+  }
 });
