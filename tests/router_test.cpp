@@ -65,9 +65,9 @@ TEST_F(RouterTest, CallsWithoutArgumentObject) {
 TEST_F(RouterTest, ProjectCommandsWithoutProjectAnswerTheirEmptyResult) {
   EXPECT_EQ(call("get_documents", json::object()), (Answer{true, "null"}));
   EXPECT_EQ(call("create_guide", json::object({{"name", "Intro"}})),
-            (Answer{true, R"("Could not create Intro.md: no project is open")"}));
+            (Answer{false, R"("Could not create Intro.md: no project is open")"}));
   EXPECT_EQ(call("save_file_content", json::object({{"path", "/nowhere/x.md"}, {"content", ""}})),
-            (Answer{true, R"("Could not save /nowhere/x.md: no project is open")"}));
+            (Answer{false, R"("Could not save /nowhere/x.md: no project is open")"}));
   EXPECT_EQ(call("get_file_content", json::object({{"path", "/etc/hostname"}})), (Answer{true, "null"}));
   EXPECT_FALSE(call("get_files", json::object()).ok);
 }

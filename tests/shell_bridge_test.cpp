@@ -50,7 +50,7 @@ TEST_F(BridgeTest, RefusesMessagesOfTheWrongShapeAndUnknownServices) {
 TEST_F(BridgeTest, RoutesCommandsAndAnswersTheRoutersValues) {
   EXPECT_EQ(reply_to(R"({"cmd": "get_documents"})"), Json::parse(R"({"ok": null})"));
   EXPECT_EQ(reply_to(R"({"cmd": "create_guide", "args": {"name": "x"}})"),
-            Json::parse(R"({"ok": "Could not create x.md: no project is open"})"));
+            Json::parse(R"({"err": "Could not create x.md: no project is open"})"));
   EXPECT_EQ(reply_to(R"({"cmd": "Open_Project", "args": {}})"),
             Json::parse(R"({"err": "command Open_Project not found"})"));
   EXPECT_EQ(reply_to(R"({"cmd": "open_project", "args": {"path": "/nowhere/at/all"}})"),

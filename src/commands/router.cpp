@@ -1,8 +1,16 @@
-// The command table and argument decoding.
+// The command table, and the decoding of each command's arguments into its
+// own struct.
 
 #include "commands/router.h"
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "wire/message.h"
 #include "util/utf8.h"
@@ -17,26 +25,67 @@ namespace {
 using Json = nlohmann::json;
 using OrderedJson = message::Json;
 
-enum class ArgType { Text, Unsigned };
-// An argument with a `fallback` may be left out and then takes that text;
-// given, it is decoded like any other.
-struct ArgSpec {
-  const char* key;
-  ArgType type;
-  const char* fallback = nullptr;
-};
-
-using Handler = Answer (*)(const Arguments&, app::GuidesApp&);
-
 using Order = Router::Order;
 constexpr Order kSerial = Order::Serial;
 constexpr Order kParallel = Order::Parallel;
 
+// Each command's arguments, decoded from the argument object by its fields.
+struct NoArgs {};
+struct PathArgs {
+  std::string path;
+};
+struct NameArgs {
+  std::string name;
+};
+struct SaveArgs {
+  std::string path;
+  std::string content;
+};
+struct FileArgs {
+  std::string file_path;
+  std::string version;
+};
+struct PositionArgs {
+  std::string file_path;
+  std::uint64_t row = 0;
+  std::uint64_t column = 0;
+  std::string version;
+};
+struct SymbolArgs {
+  std::string file_path;
+  std::string id;
+  std::string version;
+};
+struct SuggestArgs {
+  std::string file_path;
+  std::string id;
+  std::string version;
+  std::string name;
+};
+struct WatchArgs {
+  std::uint64_t since = 0;
+  std::string guide;
+  std::string file;
+};
+
+// One key of the argument object and the member it fills. A field with a
+// `fallback` may be left out and then takes that text; given, it is decoded
+// like any other.
+template <typename Args>
+struct Field {
+  const char* key;
+  std::variant<std::string Args::*, std::uint64_t Args::*> member;
+  const char* fallback = nullptr;
+};
+
+// A routed command's work, or the failure answer of its arguments.
+using Bound = std::variant<Answer, std::function<Answer()>>;
+using Binder = std::function<Bound(std::string_view name, const Json* args, app::GuidesApp& app)>;
+
 struct Command {
   std::string_view name;
   Order order;
-  std::vector<ArgSpec> args;
-  Handler handler;
+  Binder bind;
 };
 
 template <typename T>
@@ -75,128 +124,166 @@ Answer value_or_null(const errors::Result<std::string>& text) {
   return answer;
 }
 
-// An operation that has no value: null when done, else the sentence for the
-// user as a string, so the page can show why.
-Answer done_answer(const errors::Result<errors::Done>& result) {
-  if (result.ok()) return null_answer();
-  return {true, Json(result.error().reason()).dump(-1, ' ', false, Json::error_handler_t::replace)};
+// An operation that has no value: null when done, else a failure carrying
+// the sentence for the user, so the page can show why.
+Answer done_or_failure(const errors::Result<errors::Done>& result) {
+  return result.ok() ? null_answer() : failure_text(result.error().reason());
 }
-
-const std::vector<Command>& command_table() {
-  static const std::vector<Command> table = {
-      {"open_project",
-       kSerial,
-       {{"path", ArgType::Text}},
-       [](const Arguments& a, app::GuidesApp& app) {
-         auto result = project::open_project(a.text(0), app);
-         if (!result.ok()) {
-           return Answer{false, Json(project::command_error_text(project::command_error_from(result.error()))).dump()};
-         }
-         return success(result.value());
-       }},
-      {"get_documents",
-       kSerial,
-       {},
-       [](const Arguments&, app::GuidesApp& app) { return value_or_null(project::get_documents(app)); }},
-      {"create_guide",
-       kSerial,
-       {{"name", ArgType::Text}},
-       [](const Arguments& a, app::GuidesApp& app) { return done_answer(project::create_guide(a.text(0), app)); }},
-      {"get_files",
-       kParallel,
-       {},
-       [](const Arguments&, app::GuidesApp& app) {
-         // The tree goes straight to text: a large project never exists as nodes.
-         message::FileNodeJsonWriter writer;
-         if (auto walked = project::get_files(app, writer); !walked.ok()) return failure_text(walked.error().reason());
-         return Answer{true, std::move(writer.text())};
-       }},
-      {"get_file_content",
-       kParallel,
-       {{"path", ArgType::Text}},
-       [](const Arguments& a, app::GuidesApp& app) { return value_or_null(file::get_file_content(a.text(0), app)); }},
-      {"save_file_content",
-       kSerial,
-       {{"path", ArgType::Text}, {"content", ArgType::Text}},
-       [](const Arguments& a, app::GuidesApp& app) {
-         return done_answer(file::save_file_content(a.text(0), a.text(1), app));
-       }},
-      {"symbols_for_file",
-       kParallel,
-       {{"filePath", ArgType::Text}, {"version", ArgType::Text, "0.1"}},
-       [](const Arguments& a, app::GuidesApp& app) {
-         const auto ranges = code::symbols_for_file(a.text(0), app, a.text(1));
-         return ranges.ok() ? Answer{true, message::code_ranges_to_json_text(ranges.value())} : null_answer();
-       }},
-      {"find_symbol_in_position",
-       kParallel,
-       {{"filePath", ArgType::Text},
-        {"row", ArgType::Unsigned},
-        {"column", ArgType::Unsigned},
-        {"version", ArgType::Text, "0.1"}},
-       [](const Arguments& a, app::GuidesApp& app) {
-         return value_or_null(code::find_symbol_in_position(a.text(0), a.number(1), a.number(2), app, a.text(3)));
-       }},
-      {"symbol_details_from_id",
-       kParallel,
-       {{"filePath", ArgType::Text}, {"id", ArgType::Text}, {"version", ArgType::Text}},
-       [](const Arguments& a, app::GuidesApp& app) {
-         return value_or_null(code::symbol_details_from_id(a.text(0), a.text(1), a.text(2), app));
-       }},
-      {"watch_changes",
-       kParallel,
-       {{"since", ArgType::Unsigned}, {"guide", ArgType::Text}, {"file", ArgType::Text, ""}},
-       [](const Arguments& a, app::GuidesApp& app) {
-         const auto changes = changes::watch_changes(a.number(0), a.text(1), a.text(2), app);
-         const auto stamp = [](const std::optional<std::string>& value) {
-           return value ? OrderedJson(*value) : OrderedJson(nullptr);
-         };
-         return success(OrderedJson{{"generation", changes.generation},
-                                    {"tree", changes.tree},
-                                    {"guide", stamp(changes.guide)},
-                                    {"file", stamp(changes.file)}});
-       }},
-      {"suggest_symbols",
-       kParallel,
-       {{"filePath", ArgType::Text}, {"id", ArgType::Text}, {"version", ArgType::Text}, {"name", ArgType::Text}},
-       [](const Arguments& a, app::GuidesApp& app) {
-         return value_or_null(code::suggest_symbols(a.text(0), a.text(1), a.text(2), a.text(3), app));
-       }},
-  };
-  return table;
-}
-
-using ArgValue = std::variant<std::string, std::uint64_t>;
 
 // Decodes one argument; a failure's reason() is the decoder's message.
-errors::Result<ArgValue> decode(const Json& value, ArgType type) {
-  const auto invalid = [](std::string text) {
-    return errors::AppError::refused(errors::AppError::Kind::InvalidInput, std::move(text));
-  };
-  switch (type) {
-    case ArgType::Text:
-      if (!value.is_string())
-        return invalid("invalid type: " + message::describe_json_value(value) + ", expected a string");
-      return ArgValue(value.get<std::string>());
-    case ArgType::Unsigned:
-      if (value.is_number_integer() && !value.is_number_unsigned()) {
-        return invalid("invalid value: " + message::describe_json_value(value) + ", expected u64");
-      }
-      if (!value.is_number_unsigned())
-        return invalid("invalid type: " + message::describe_json_value(value) + ", expected u64");
-      return ArgValue(value.get<std::uint64_t>());
+errors::Result<std::string> decode_text(const Json& value) {
+  if (!value.is_string()) {
+    return errors::AppError::refused(errors::AppError::Kind::InvalidInput,
+                                     "invalid type: " + message::describe_json_value(value) + ", expected a string");
   }
-  return invalid("unsupported argument type");
+  return value.get<std::string>();
+}
+
+errors::Result<std::uint64_t> decode_unsigned(const Json& value) {
+  if (!value.is_number_unsigned()) {
+    const char* problem = value.is_number_integer() ? "invalid value: " : "invalid type: ";
+    return errors::AppError::refused(errors::AppError::Kind::InvalidInput,
+                                     problem + message::describe_json_value(value) + ", expected u64");
+  }
+  return value.get<std::uint64_t>();
+}
+
+// Fills `out` from the argument object `args` (null when the call carried
+// none), field by field; the first field that fails gives the answer.
+template <typename Args>
+std::optional<Answer> decode_fields(std::string_view name, const Json* args, const std::vector<Field<Args>>& fields,
+                                    Args& out) {
+  for (const Field<Args>& field : fields) {
+    const std::string prefix = "invalid args `" + std::string(field.key) + "` for command `" + std::string(name) +
+                               "`: ";
+    const Json* value = nullptr;
+    if (args && args->is_object()) {
+      const auto found = args->find(field.key);
+      if (found != args->end()) value = &*found;
+    }
+    if (!value && field.fallback) {
+      out.*std::get<std::string Args::*>(field.member) = field.fallback;
+      continue;
+    }
+    if (!value) return failure_text(prefix + "command " + std::string(name) + " missing required key " + field.key);
+    std::optional<errors::AppError> failed;
+    if (const auto* text = std::get_if<std::string Args::*>(&field.member)) {
+      auto decoded = decode_text(*value);
+      if (decoded.ok()) out.** text = std::move(decoded.value());
+      else failed = decoded.error();
+    } else {
+      auto decoded = decode_unsigned(*value);
+      if (decoded.ok()) out.*std::get<std::uint64_t Args::*>(field.member) = decoded.value();
+      else failed = decoded.error();
+    }
+    if (failed) return failure_text(prefix + failed->reason());
+  }
+  return std::nullopt;
 }
 
 // Runs a handler; an unexpected exception becomes a failure answer rather
 // than ending the process.
-Answer run_guarded(Handler handler, const Arguments& args, app::GuidesApp& app) {
+template <typename Args>
+Answer run_guarded(Answer (*run)(const Args&, app::GuidesApp&), const Args& args, app::GuidesApp& app) {
   try {
-    return handler(args, app);
+    return run(args, app);
   } catch (const std::exception& error) {
     return failure_text(std::string("internal error: ") + error.what());
   }
+}
+
+// A command whose arguments decode into `Args` by `fields`, then run `run`.
+template <typename Args>
+Command command(std::string_view name, Order order, std::vector<Field<Args>> fields,
+                Answer (*run)(const Args&, app::GuidesApp&)) {
+  return {name, order,
+          [fields = std::move(fields), run](std::string_view called, const Json* given, app::GuidesApp& app) {
+            Args args;
+            // A command without arguments ignores what it is given.
+            if constexpr (!std::is_empty_v<Args>) {
+              if (auto refused = decode_fields(called, given, fields, args)) return Bound(std::move(*refused));
+            }
+            return Bound(
+                std::function<Answer()>([run, args = std::move(args), &app] { return run_guarded(run, args, app); }));
+          }};
+}
+
+const std::vector<Command>& command_table() {
+  static const std::vector<Command> table = {
+      command<PathArgs>("open_project", kSerial, {{"path", &PathArgs::path}},
+                        [](const PathArgs& a, app::GuidesApp& app) {
+                          auto result = project::open_project(a.path, app);
+                          if (!result.ok()) {
+                            return Answer{
+                                false,
+                                Json(project::command_error_text(project::command_error_from(result.error()))).dump()};
+                          }
+                          return success(result.value());
+                        }),
+      command<NoArgs>("get_documents", kSerial, {},
+                      [](const NoArgs&, app::GuidesApp& app) { return value_or_null(project::get_documents(app)); }),
+      command<NameArgs>(
+          "create_guide", kSerial, {{"name", &NameArgs::name}},
+          [](const NameArgs& a, app::GuidesApp& app) { return done_or_failure(project::create_guide(a.name, app)); }),
+      command<NoArgs>("get_files", kParallel, {},
+                      [](const NoArgs&, app::GuidesApp& app) {
+                        // The tree goes straight to text: a large project never exists as nodes.
+                        message::FileNodeJsonWriter writer;
+                        if (auto walked = project::get_files(app, writer); !walked.ok()) {
+                          return failure_text(walked.error().reason());
+                        }
+                        return Answer{true, std::move(writer.text())};
+                      }),
+      command<PathArgs>(
+          "get_file_content", kParallel, {{"path", &PathArgs::path}},
+          [](const PathArgs& a, app::GuidesApp& app) { return value_or_null(file::get_file_content(a.path, app)); }),
+      command<SaveArgs>("save_file_content", kSerial, {{"path", &SaveArgs::path}, {"content", &SaveArgs::content}},
+                        [](const SaveArgs& a, app::GuidesApp& app) {
+                          return done_or_failure(file::save_file_content(a.path, a.content, app));
+                        }),
+      command<FileArgs>(
+          "symbols_for_file", kParallel, {{"filePath", &FileArgs::file_path}, {"version", &FileArgs::version, "0.1"}},
+          [](const FileArgs& a, app::GuidesApp& app) {
+            const auto ranges = code::symbols_for_file(a.file_path, app, a.version);
+            return ranges.ok() ? Answer{true, message::code_ranges_to_json_text(ranges.value())} : null_answer();
+          }),
+      command<PositionArgs>("find_symbol_in_position", kParallel,
+                            {{"filePath", &PositionArgs::file_path},
+                             {"row", &PositionArgs::row},
+                             {"column", &PositionArgs::column},
+                             {"version", &PositionArgs::version, "0.1"}},
+                            [](const PositionArgs& a, app::GuidesApp& app) {
+                              return value_or_null(
+                                  code::find_symbol_in_position(a.file_path, a.row, a.column, app, a.version));
+                            }),
+      command<SymbolArgs>(
+          "symbol_details_from_id", kParallel,
+          {{"filePath", &SymbolArgs::file_path}, {"id", &SymbolArgs::id}, {"version", &SymbolArgs::version}},
+          [](const SymbolArgs& a, app::GuidesApp& app) {
+            return value_or_null(code::symbol_details_from_id(a.file_path, a.id, a.version, app));
+          }),
+      command<WatchArgs>("watch_changes", kParallel,
+                         {{"since", &WatchArgs::since}, {"guide", &WatchArgs::guide}, {"file", &WatchArgs::file, ""}},
+                         [](const WatchArgs& a, app::GuidesApp& app) {
+                           const auto changes = changes::watch_changes(a.since, a.guide, a.file, app);
+                           const auto stamp = [](const std::optional<std::string>& value) {
+                             return value ? OrderedJson(*value) : OrderedJson(nullptr);
+                           };
+                           return success(OrderedJson{{"generation", changes.generation},
+                                                      {"tree", changes.tree},
+                                                      {"guide", stamp(changes.guide)},
+                                                      {"file", stamp(changes.file)}});
+                         }),
+      command<SuggestArgs>("suggest_symbols", kParallel,
+                           {{"filePath", &SuggestArgs::file_path},
+                            {"id", &SuggestArgs::id},
+                            {"version", &SuggestArgs::version},
+                            {"name", &SuggestArgs::name}},
+                           [](const SuggestArgs& a, app::GuidesApp& app) {
+                             return value_or_null(code::suggest_symbols(a.file_path, a.id, a.version, a.name, app));
+                           }),
+  };
+  return table;
 }
 
 }  // namespace
@@ -212,31 +299,9 @@ Router::Call Router::route(std::string_view name, const Json* args) const {
   }
   if (!command) return {failure_text("command " + util::shorten_for_message(name) + " not found"), {}};
 
-  Arguments decoded;
-  for (const ArgSpec& spec : command->args) {
-    const std::string prefix = "invalid args `" + std::string(spec.key) + "` for command `" + std::string(name) + "`: ";
-    const Json* value = nullptr;
-    if (args && args->is_object()) {
-      const auto found = args->find(spec.key);
-      if (found != args->end()) value = &*found;
-    }
-    if (!value && spec.fallback) {
-      decoded.values_.emplace_back(std::string(spec.fallback));
-      continue;
-    }
-    if (!value) {
-      return {failure_text(prefix + "command " + std::string(name) + " missing required key " + spec.key), {}};
-    }
-    auto argument = decode(*value, spec.type);
-    if (!argument.ok()) return {failure_text(prefix + argument.error().reason()), {}};
-    decoded.values_.push_back(std::move(argument.value()));
-  }
-
-  return {std::nullopt,
-          [handler = command->handler, decoded = std::move(decoded), &app = app_] {
-            return run_guarded(handler, decoded, app);
-          },
-          command->order};
+  Bound bound = command->bind(name, args, app_);
+  if (auto* refused = std::get_if<Answer>(&bound)) return {std::move(*refused), {}};
+  return {std::nullopt, std::move(std::get<std::function<Answer()>>(bound)), command->order};
 }
 
 Answer Router::call(std::string_view command, const Json* args) const {

@@ -24,17 +24,6 @@ struct Answer {
   bool operator==(const Answer&) const = default;
 };
 
-// Decoded arguments, in the order the command declares them.
-class Arguments {
- public:
-  const std::string& text(std::size_t index) const { return std::get<std::string>(values_[index]); }
-  std::uint64_t number(std::size_t index) const { return std::get<std::uint64_t>(values_[index]); }
-
- private:
-  friend class Router;
-  std::vector<std::variant<std::string, std::uint64_t>> values_;
-};
-
 class Router {
  public:
   explicit Router(app::GuidesApp& app) : app_(app) {}
