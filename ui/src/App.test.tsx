@@ -5,6 +5,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import type { Editor } from '@tiptap/core';
+import { BackendError } from './backend/backendError';
 import { invoke, shell } from './backend/transport';
 import { App } from './App';
 import { createQueryClient } from './frame/queries';
@@ -149,7 +150,7 @@ describe('GuideListPage', () => {
 
   it('goes home when no folder was chosen, without opening a project', async () => {
     useProjectPathStore.setState({ path: undefined });
-    answer({ open_project: () => Promise.reject('NoProjectFound') });
+    answer({ open_project: () => Promise.reject(new BackendError('NoProjectFound')) });
     showApp('/docs');
     expect(await screen.findByText('Open a folder')).toBeTruthy();
     expect(window.location.pathname).toBe('/');
@@ -185,7 +186,7 @@ describe('GuideListPage', () => {
     ['NoProjectFound', 'Opps! Could not find a Quorvel project.'],
     ['GuidesFolderNotFound', "Opps! Directory doesn't exist."],
   ])('shows the screen for %s at once, and "Go back" returns home', async (error, title) => {
-    answer({ open_project: () => Promise.reject(error) });
+    answer({ open_project: () => Promise.reject(new BackendError(error)) });
     showApp('/docs');
     expect(await screen.findByText(title)).toBeTruthy();
     expect(screen.queryByText('All docs')).toBeNull();
@@ -195,7 +196,7 @@ describe('GuideListPage', () => {
   });
 
   it('shows the header and nothing below "All docs" for another error', async () => {
-    answer({ open_project: () => Promise.reject('InternalError') });
+    answer({ open_project: () => Promise.reject(new BackendError('InternalError')) });
     showApp('/docs');
     await waitFor(() => expect(commandCalls('open_project')).toHaveLength(1));
     await act(async () => {});
@@ -234,8 +235,14 @@ describe('GuideListPage', () => {
   });
 
   it('creates with Enter, and keeps the dialog open with the reason when the guide cannot be created', async () => {
-    const reasons = ['A guide named intro.md already exists', null];
-    answer({ open_project: () => [guides[0]], create_guide: () => reasons.shift() });
+    const failures = [new BackendError('A guide named intro.md already exists')];
+    answer({
+      open_project: () => [guides[0]],
+      create_guide: () => {
+        const failure = failures.shift();
+        return failure ? Promise.reject(failure) : null;
+      },
+    });
     showApp('/docs');
     await screen.findByText('intro.md');
     fireEvent.click(screen.getByText('Create doc'));
@@ -278,14 +285,15 @@ describe('guide page and toasts', () => {
 
 describe('guide page saving', () => {
   it('says "Saved" only when the text was written, and names the reason otherwise', async () => {
-    const answers: (string | null)[] = ['Could not save a.md: Permission denied', null];
+    const failures = [new BackendError('Could not save a.md: Permission denied')];
     const saves: unknown[] = [];
     answer({
       get_files: () => ({ name: 'p', path: '/p/', children: [] }),
       get_file_content: () => '# A\n',
       save_file_content: (args) => {
         saves.push(args);
-        return answers.shift();
+        const failure = failures.shift();
+        return failure ? Promise.reject(failure) : null;
       },
     });
     showApp(`/write/${encodeRouteParam('/p/docs/a.md')}/${encodeRouteParam('a.md')}`);

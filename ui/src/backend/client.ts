@@ -1,6 +1,6 @@
 // BackendClient: one method per back-end command. It holds no state; each
 // call sends one command with its argument object and resolves with the
-// reply or rejects with the command's failure value.
+// reply or rejects with a BackendError whose message is the failure.
 import { invoke } from './transport';
 import type { CodeRange, CodeRanges, CodeSymbol, Document, FileNode, SymbolSuggestion, WatchChanges } from './messages';
 
@@ -37,13 +37,13 @@ export class BackendClient {
     return invoke('get_files');
   }
 
-  /** Null once the text is written; otherwise the reason nothing was written. */
-  saveFileContent(path: string, content: string): Promise<string | null> {
+  /** Null once the text is written; rejects with "Could not save NAME: REASON" otherwise. */
+  saveFileContent(path: string, content: string): Promise<null> {
     return invoke('save_file_content', { path, content });
   }
 
-  /** Null once the guide exists; otherwise the reason it could not be created. */
-  createGuide(name: string): Promise<string | null> {
+  /** Null once the guide exists; rejects with "Could not create NAME.md: REASON" otherwise. */
+  createGuide(name: string): Promise<null> {
     return invoke('create_guide', { name });
   }
 

@@ -3,6 +3,8 @@
 // JSON text (large answers cross into the page fastest as one string).
 // Commands carry {cmd, args}; shell services carry {service, args}.
 
+import { BackendError } from './backendError';
+
 type Reply = { ok: unknown } | { err: unknown };
 
 interface MessageHandler {
@@ -23,11 +25,11 @@ function channel(): MessageHandler {
 
 async function send(message: unknown): Promise<unknown> {
   const reply = JSON.parse(await channel().postMessage(message)) as Reply;
-  if ('err' in reply) throw reply.err;
+  if ('err' in reply) throw new BackendError(typeof reply.err === 'string' ? reply.err : JSON.stringify(reply.err));
   return reply.ok;
 }
 
-/** Calls a back-end command; rejects with the command's failure value. */
+/** Calls a back-end command; rejects with a BackendError carrying the command's failure. */
 export function invoke<T>(cmd: string, args?: Record<string, unknown>): Promise<T> {
   return send(args === undefined ? { cmd } : { cmd, args }) as Promise<T>;
 }

@@ -7,6 +7,7 @@
 // RECOVERY_DELAY_MS after a change; opening a guide with a newer copy offers it.
 import { useCallback, useEffect, useMemo, useRef, useState, type MutableRefObject } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { BackendError } from '../../backend/backendError';
 import { backendClient } from '../../backend/client';
 import {
   confirmDialog,
@@ -265,13 +266,13 @@ export function useGuideFile(
             return 'loaded';
           }
         }
-        let failure: string | null;
         try {
-          failure = await backendClient.saveFileContent(guidePath, text);
+          await backendClient.saveFileContent(guidePath, text);
         } catch (error) {
-          failure = `Could not save ${guideName}: ${messageOf(error)}`;
+          // The back end's failure is already the sentence; any other names the guide here.
+          if (error instanceof BackendError) return { failure: error.message };
+          return { failure: `Could not save ${guideName}: ${messageOf(error)}` };
         }
-        if (failure !== null) return { failure };
         base.current = text;
         reportedConflict.current = null;
         void queryClient.invalidateQueries({ queryKey: queryKeys.guideContent(guidePath).slice(0, 1) });

@@ -10,7 +10,7 @@ import { backendClient } from '../../backend/client';
 import { PaneBoundary } from '../../frame/PaneBoundary';
 
 function reasonOf(error: unknown): string {
-  return typeof error === 'string' ? error : error instanceof Error ? error.message : 'the application did not answer';
+  return error instanceof Error ? error.message : 'the application did not answer';
 }
 
 export function CreateGuideDialog({ onCreate }: { onCreate: () => void }) {
@@ -23,9 +23,9 @@ export function CreateGuideDialog({ onCreate }: { onCreate: () => void }) {
     event?.preventDefault();
     if (creating) return;
     setCreating(true);
-    let reason: string | null;
+    let reason: string | null = null;
     try {
-      reason = await backendClient.createGuide(name);
+      await backendClient.createGuide(name);
     } catch (error) {
       reason = reasonOf(error);
     }

@@ -12,7 +12,7 @@ import { guideLocation, routePatterns } from '../../frame/routes';
 import { useProjectPathStore } from '../../stores/projectPathStore';
 import { CreateGuideDialog } from './CreateGuideDialog';
 import { EmptyGuidesScreen } from './EmptyGuidesScreen';
-import { isProjectError, ProjectErrorScreen } from './ProjectErrorScreen';
+import { projectErrorOf, ProjectErrorScreen } from './ProjectErrorScreen';
 import logo from '../../assets/logo.svg';
 import './guides.css';
 
@@ -42,7 +42,8 @@ export function GuideListPage() {
     // eslint-disable-next-line react-hooks/exhaustive-deps -- checked only when the page first shows, not while it stays
   }, []);
 
-  if (isProjectError(error)) return <ProjectErrorScreen error={error} />;
+  const projectError = projectErrorOf(error);
+  if (projectError !== null) return <ProjectErrorScreen error={projectError} />;
 
   return (
     <Flex direction="column" width="100%" height="100%">

@@ -4,6 +4,7 @@ import type { ComponentType } from 'react';
 import { Box, Button, Code, Container, Flex, Link, Text } from '@radix-ui/themes';
 import { ArrowLeft, FolderX, TriangleAlert } from 'lucide-react';
 import { useLocation } from 'wouter';
+import { BackendError } from '../../backend/backendError';
 import type { CommandError } from '../../backend/messages';
 import { routePatterns } from '../../frame/routes';
 
@@ -54,9 +55,11 @@ const projectErrorMessages: Record<ProjectError, ComponentType> = {
   GuidesFolderNotFound: GuidesDirectoryMissingMessage,
 };
 
-/** Whether a failure of the guide list is one that has its own screen. */
-export function isProjectError(error: unknown): error is ProjectError {
-  return typeof error === 'string' && Object.hasOwn(projectErrorMessages, error);
+/** The failure of the guide list, when it is one that has its own screen. */
+export function projectErrorOf(error: unknown): ProjectError | null {
+  return error instanceof BackendError && Object.hasOwn(projectErrorMessages, error.message)
+    ? (error.message as ProjectError)
+    : null;
 }
 
 export function ProjectErrorScreen({ error }: { error: ProjectError }) {
