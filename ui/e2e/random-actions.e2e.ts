@@ -172,6 +172,20 @@ describe('seeded random actions on the guide page', () => {
     }
   }
 
+  /**
+   * Clicks `element` as a user would, false when the page took the click: an
+   * open list (the block kind's, opened by an earlier click on the menu) makes
+   * the rest of the page inert, and a click outside it only closes it.
+   */
+  async function clickUnlessInert(element: WebdriverIO.Element): Promise<boolean> {
+    if ((await count('.bubbleSelectContent')) === 0) {
+      await element.click();
+      return true;
+    }
+    await browser.keys('Escape');
+    return false;
+  }
+
   async function openTour(): Promise<void> {
     await browser.$('//*[normalize-space(text())="tour.md"]').click();
     if (!(await within(20_000, async () => (await pageState()).editor)))
@@ -259,7 +273,7 @@ describe('seeded random actions on the guide page', () => {
         }
         case 'search': {
           if (action.open === 'keys') await browser.keys(['Control', 'k']);
-          else await browser.$('input[aria-label="Search files"]').click();
+          else if (!(await clickUnlessInert(await browser.$('input[aria-label="Search files"]').getElement()))) break;
           if (!(await within(5_000, () => searchInput().isDisplayed()))) {
             const focus = await browser.execute(() => document.activeElement?.className ?? '');
             throw new Fault(`the quick search did not open (${action.open}; the focus was on "${focus}")`);
