@@ -175,10 +175,17 @@ describe('seeded random actions on the guide page', () => {
   /**
    * Clicks `element` as a user would, false when the page took the click: an
    * open list (the block kind's, opened by an earlier click on the menu) makes
-   * the rest of the page inert, and a click outside it only closes it.
+   * the rest of the page inert until it has closed, and a click outside it only closes it.
    */
   async function clickUnlessInert(element: WebdriverIO.Element): Promise<boolean> {
-    if ((await count('.bubbleSelectContent')) === 0) {
+    const inert = () =>
+      browser.execute(
+        () =>
+          document.querySelector('.bubbleSelectContent') !== null ||
+          getComputedStyle(document.body).pointerEvents === 'none',
+      );
+    // A list closing lets the page go again a moment later.
+    if (!(await inert()) || (await within(500, async () => !(await inert())))) {
       await element.click();
       return true;
     }
