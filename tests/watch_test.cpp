@@ -132,8 +132,8 @@ TEST_F(WatcherTest, NewFoldersAreWatchedWithWhatTheyAlreadyHold) {
 
 TEST_F(WatcherTest, MovedAndDeletedFoldersTakeTheirWatchesAlong) {
   // Moved inside the project: watched under the new name.
-  fs::rename(dir.path() / "src/a", dir.path() / "docs/a");
   auto before = generation();
+  fs::rename(dir.path() / "src/a", dir.path() / "docs/a");
   ASSERT_TRUE(bumped_past(before));
   ASSERT_TRUE(eventually([&] { return folders() == 5; }));
   before = generation();
