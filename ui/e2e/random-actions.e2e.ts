@@ -329,10 +329,14 @@ describe('seeded random actions on the guide page', () => {
             break;
           }
           // The menu shows for a selection it applies to; otherwise there is nothing to press.
+          // A menu over a selection scrolled out of the editor's view is out of the user's reach too.
           const menuShown = () =>
             browser.execute(() => {
               const menu = document.querySelector('.FormattingMenu');
-              return menu !== null && getComputedStyle(menu.closest('.menuHost')!).visibility === 'visible';
+              if (menu === null || getComputedStyle(menu.closest('.menuHost')!).visibility !== 'visible') return false;
+              const box = menu.getBoundingClientRect();
+              const pane = document.querySelector('.guide-editor')!.getBoundingClientRect();
+              return box.top >= Math.max(pane.top, 0) && box.bottom <= Math.min(pane.bottom, window.innerHeight);
             });
           if (!(await within(1_500, menuShown))) break;
           if (how.via === 'menu') {
