@@ -12,12 +12,13 @@ import {
   Fixtures,
   button,
   clickButton,
-  openFolder,
+  openGuideOf,
   projectConfig,
   replaceServices,
   screenshot,
   startApp,
   stopApp,
+  typeAtGuideEnd,
   waitForTexts,
 } from './support';
 
@@ -42,26 +43,8 @@ describe('the guide page and the disk', () => {
     fixtures.remove();
   });
 
-  async function openGuide() {
-    await openFolder(browser, project);
-    await waitForTexts(browser, 'tour.md');
-    await browser.$('//*[normalize-space(text())="tour.md"]').click();
-    await waitForTexts(browser, '/ tour.md');
-    await browser.$('.guide-editor .tiptap').waitForExist({ timeout: 10_000 });
-  }
-
-  /** Types `text` at the end of the guide. */
-  async function typeAtEnd(text: string) {
-    await browser.execute(() => {
-      const editor = (
-        document.querySelector('.guide-editor .ProseMirror') as unknown as {
-          editor: { commands: { focus(at: string): void } };
-        }
-      ).editor;
-      editor.commands.focus('end');
-    });
-    await browser.keys(text);
-  }
+  const openGuide = () => openGuideOf(browser, project, 'tour.md');
+  const typeAtEnd = (text: string) => typeAtGuideEnd(browser, text);
 
   // The writer's trailing blank lines are its own business; the words are what count.
   const saved = () => readFileSync(guideFile, 'utf8').trimEnd();

@@ -10,7 +10,7 @@ import {
   Browser,
   Fixtures,
   clickButton,
-  openFolder,
+  openGuideOf,
   projectConfig,
   replaceServices,
   screenshot,
@@ -31,13 +31,7 @@ const guideFile = join(project, 'docs/notes.md');
 
 afterAll(() => fixtures.remove());
 
-async function openGuide(browser: Browser) {
-  await openFolder(browser, project);
-  await waitForTexts(browser, 'notes.md');
-  await browser.$('//*[normalize-space(text())="notes.md"]').click();
-  await waitForTexts(browser, '/ notes.md');
-  await browser.$('.guide-editor .tiptap').waitForExist({ timeout: 10_000 });
-}
+const openGuide = (browser: Browser) => openGuideOf(browser, project, 'notes.md');
 
 /** Selects `length` characters of the editor's text from the start of `needle`, as a drag would. */
 async function selectText(browser: Browser, needle: string, length = needle.length) {

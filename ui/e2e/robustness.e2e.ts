@@ -5,7 +5,17 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { Browser, Fixtures, openFolder, projectConfig, screenshot, startApp, stopApp, waitForTexts } from './support';
+import {
+  Browser,
+  Fixtures,
+  openGuideOf,
+  projectConfig,
+  screenshot,
+  startApp,
+  stopApp,
+  typeAtGuideEnd,
+  waitForTexts,
+} from './support';
 
 describe('a robust guide page', () => {
   let browser: Browser;
@@ -33,25 +43,10 @@ describe('a robust guide page', () => {
 
   async function openGuide(name: string) {
     guideFile = join(project, `docs/${name}.md`);
-    await openFolder(browser, project);
-    await waitForTexts(browser, `${name}.md`);
-    await browser.$(`//*[normalize-space(text())="${name}.md"]`).click();
-    await waitForTexts(browser, `/ ${name}.md`);
-    await browser.$('.guide-editor .tiptap').waitForExist({ timeout: 10_000 });
+    await openGuideOf(browser, project, `${name}.md`);
   }
 
-  /** Types `text` at the end of the guide. */
-  async function typeAtEnd(text: string) {
-    await browser.execute(() => {
-      const editor = (
-        document.querySelector('.guide-editor .ProseMirror') as unknown as {
-          editor: { commands: { focus(at: string): void } };
-        }
-      ).editor;
-      editor.commands.focus('end');
-    });
-    await browser.keys(text);
-  }
+  const typeAtEnd = (text: string) => typeAtGuideEnd(browser, text);
 
   const editorText = () => browser.$('.guide-editor .tiptap').getText();
   const searchField = () => browser.$('input[placeholder="Search files..."]');

@@ -195,3 +195,25 @@ export class Fixtures {
 }
 
 export const projectConfig = JSON.stringify({ directory: 'docs', exclude: [] });
+
+/** From a fresh home screen, opens `project` and its guide `guide` (a file name in the guide list), and waits for the editor. */
+export async function openGuideOf(browser: Browser, project: string, guide: string): Promise<void> {
+  await openFolder(browser, project);
+  await waitForTexts(browser, guide);
+  await browser.$(`//*[normalize-space(text())=${JSON.stringify(guide)}]`).click();
+  await waitForTexts(browser, `/ ${guide}`);
+  await browser.$('.guide-editor .tiptap').waitForExist({ timeout: 10_000 });
+}
+
+/** Types `text` at the end of the guide, as a user who clicked there would. */
+export async function typeAtGuideEnd(browser: Browser, text: string): Promise<void> {
+  await browser.execute(() => {
+    const editor = (
+      document.querySelector('.guide-editor .ProseMirror') as unknown as {
+        editor: { commands: { focus(at: string): void } };
+      }
+    ).editor;
+    editor.commands.focus('end');
+  });
+  await browser.keys(text);
+}
