@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <thread>
 
 #include "commands/changes.h"
@@ -276,8 +275,24 @@ TEST_F(WatchChangesTest, ABurstOfManyFilesBecomesOneRefresh) {
             (json{{"generation", settled["generation"]}, {"tree", false}, {"guide", nullptr}, {"file", nullptr}}));
 }
 
+// "modification time:size:inode", each a decimal number.
+bool is_stamp(const std::string& text) {
+  int fields = 1;
+  bool digit_before = false;
+  for (const char c : text) {
+    if (c == ':' && digit_before) {
+      ++fields;
+      digit_before = false;
+    } else if (c >= '0' && c <= '9') {
+      digit_before = true;
+    } else {
+      return false;
+    }
+  }
+  return fields == 3 && digit_before;
+}
+
 TEST_F(WatchChangesTest, StampsFollowRewritesAndDeletions) {
-  const std::regex stamp_form("[0-9]+:[0-9]+:[0-9]+");
   testing::TempDir dir;
   dir.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
   const auto guide = dir.write("docs/intro.md", "# Intro\n");
@@ -289,7 +304,7 @@ TEST_F(WatchChangesTest, StampsFollowRewritesAndDeletions) {
   EXPECT_EQ(answer["generation"], 0);
   EXPECT_EQ(answer["tree"], false);
   ASSERT_TRUE(answer["guide"].is_string());
-  EXPECT_TRUE(std::regex_match(answer["guide"].get<std::string>(), stamp_form)) << answer["guide"];
+  EXPECT_TRUE(is_stamp(answer["guide"].get<std::string>())) << answer["guide"];
   EXPECT_TRUE(answer["file"].is_null());
 
   open(dir);
