@@ -168,8 +168,12 @@ describe('the application window', () => {
     await screenshot(browser, '07-empty-guides');
     writeFileSync(join(empty, 'docs', 'introduction.md'), '');
     await clickButton(browser, "I've created an empty file");
+    // The empty screen's own text names introduction.md too: wait for the list itself.
+    await browser.waitUntil(async () => !(await pageText(browser)).includes('Your quorvels directory is empty'), {
+      timeout: 20_000,
+      timeoutMsg: 'the empty screen stayed after the guide was added',
+    });
     await waitForTexts(browser, 'introduction.md');
-    expect(await pageText(browser)).not.toContain('Your quorvels directory is empty');
   });
 
   it('opening /docs with no folder chosen returns to the home screen', async () => {
