@@ -14,6 +14,12 @@
 
 namespace {
 
+struct Point {
+  std::uint64_t row;
+  std::uint64_t column;
+  auto operator<=>(const Point&) const = default;
+};
+
 void check(const std::string& path, const char* version) {
   const auto file = quorvel::code_file::CodeFile::with_parser_version(path, version);
   if (!file) return;
@@ -21,13 +27,16 @@ void check(const std::string& path, const char* version) {
     const auto symbol = file->symbol(i);
     const auto first = file->find_symbol_by_id(symbol.id);
     if (!first || *first > i || file->symbol(*first).id != symbol.id) __builtin_trap();
+    // The symbol found at a symbol's start lies within it, unless an earlier
+    // symbol ends exactly there: a shared end point goes to the earlier one.
     const auto at_start = file->find_symbol_in_position(symbol.start_line, symbol.start_col);
-    if (!at_start || at_start->start_line < symbol.start_line ||
-        (at_start->start_line == symbol.start_line && at_start->start_col < symbol.start_col) ||
-        at_start->end_line > symbol.end_line ||
-        (at_start->end_line == symbol.end_line && at_start->end_col > symbol.end_col)) {
-      __builtin_trap();
-    }
+    if (!at_start) __builtin_trap();
+    const Point start{symbol.start_line, symbol.start_col};
+    const Point found_start{at_start->start_line, at_start->start_col};
+    const Point found_end{at_start->end_line, at_start->end_col};
+    const bool within = start <= found_start && found_end <= Point{symbol.end_line, symbol.end_col};
+    const bool ends_here = found_start < start && found_end == start;
+    if (!within && !ends_here) __builtin_trap();
   }
 }
 

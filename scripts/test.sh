@@ -57,20 +57,22 @@ fuzz() {  # fuzz <target>
   mkdir -p "$corpus"
   echo "fuzzing $name for ${QUORVEL_FUZZ_SECONDS:-30} s"
   "$1" -max_total_time="${QUORVEL_FUZZ_SECONDS:-30}" -max_len=4096 -rss_limit_mb=2048 \
-    -print_final_stats=0 "$corpus" "fuzz/seeds/$name" 2>"build-fuzz/$name.log" ||
+    -artifact_prefix=build-fuzz/ -print_final_stats=0 "$corpus" "fuzz/seeds/$name" 2>"build-fuzz/$name.log" ||
     { tail -n 60 "build-fuzz/$name.log"; return 1; }
 }
 fuzz_pids=()
+fuzz_failed=0
 for target in build-fuzz/fuzz/fuzz_*; do
   [[ -x "$target" ]] || continue
   if ((${#fuzz_pids[@]} >= jobs)); then
-    wait "${fuzz_pids[0]}" || exit 1
+    wait "${fuzz_pids[0]}" || fuzz_failed=1
     fuzz_pids=("${fuzz_pids[@]:1}")
   fi
   fuzz "$target" &
   fuzz_pids+=($!)
 done
-for pid in "${fuzz_pids[@]}"; do wait "$pid" || exit 1; done
+for pid in "${fuzz_pids[@]}"; do wait "$pid" || fuzz_failed=1; done
+((fuzz_failed == 0))
 
 step "UI unit tests"
 (cd ui && npx vitest run)
