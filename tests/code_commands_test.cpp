@@ -129,7 +129,7 @@ TEST_F(CodeCommandsTest, EveryFailureAnswersNull) {
     EXPECT_EQ(call("symbol_details_from_id", id), null) << path;
   }
   json other_version = greet_id;
-  other_version["version"] = "0.3";
+  other_version["version"] = "0.4";
   EXPECT_EQ(call("symbol_details_from_id", other_version), null);
   json unknown_id = greet_id;
   unknown_id["id"] = "root:function_declaration:greet:identifier:greeting";
@@ -175,7 +175,7 @@ TEST_F(CodeCommandsTest, VersionChoosesTheIdentifierRules) {
   const struct {
     std::optional<std::string> version;
     std::optional<std::string> id;  // nothing: the answer is null
-  } cases[] = {{std::nullopt, v1_id}, {"0.1", v1_id}, {"0.2", v2_id}, {"0.3", std::nullopt}, {"", std::nullopt}};
+  } cases[] = {{std::nullopt, v1_id}, {"0.1", v1_id}, {"0.2", v2_id}, {"0.3", v2_id}, {"0.4", std::nullopt}, {"", std::nullopt}};
   const std::string items = call("symbols_for_file", {{"filePath", "store.js"}}).value;
   ASSERT_NE(items, "null");
   for (const auto& c : cases) {

@@ -8,9 +8,11 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <unordered_map>
 
 #include "parser/parser_v1.h"
 #include "parser/parser_v2.h"
+#include "parser/parser_v3.h"
 
 #include "util/files.h"
 #include "util/path.h"
@@ -30,6 +32,7 @@ namespace {
 using parser::NodeString;
 using parser::parser_v1::ParserV1;
 using parser::parser_v2::ParserV2;
+using parser::parser_v3::ParserV3;
 
 struct LanguageRow {
   std::string_view extension;
@@ -94,6 +97,60 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 // Per rules: whether identifiers end with an ordinal where they would repeat.
 template <typename Rules>
 constexpr bool kNumbersSymbols = std::is_same_v<Rules, ParserV2>;
+// Per rules: whether node strings look at the walk's cursor ("0.2" and later).
+template <typename Rules>
+constexpr bool kTakesCursor = std::is_base_of_v<ParserV2, Rules>;
+// Per rules: whether symbols carry fingerprints ("0.3").
+template <typename Rules>
+constexpr bool kFingerprints = std::is_same_v<Rules, ParserV3>;
+
+// The "0.3" fingerprint of a text: a polynomial hash of its bytes with every
+// blank left out, so that the hash of a text is composed from the hashes of
+// its parts (a then b: a.h * b.p + b.h), finished by a 64-bit mixer and cut
+// to 32 bits. Part of the file format: see docs/identifiers.md.
+struct TextHash {
+  static constexpr std::uint64_t kBase = 0x100000001b3ULL;
+  std::uint64_t h = 0;
+  std::uint64_t p = 1;  // kBase to the power of the length
+  std::uint64_t n = 0;  // the length
+
+  void add_text(std::string_view text) {
+    for (const char c : text) {
+      if (is_blank(c)) continue;
+      h = h * kBase + static_cast<unsigned char>(c);
+      p *= kBase;
+      ++n;
+    }
+  }
+  void add(const TextHash& after) {
+    h = h * after.p + after.h;
+    p *= after.p;
+    n += after.n;
+  }
+  std::uint32_t fingerprint() const {
+    std::uint64_t x = h ^ (n * 0x9e3779b97f4a7c15ULL);
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return static_cast<std::uint32_t>(x);
+  }
+};
+
+// A node open in the "0.3" walk: the hashes of its text so far (whole, and
+// with nested containers left out as "{}"), how far its text has been read,
+// and the fingerprint slots waiting for it to close (kWholeText marks a slot
+// for the whole text).
+struct OpenNode {
+  TextHash elided, whole;
+  std::uint32_t read = 0, end = 0;
+  bool container = false;
+  std::vector<std::uint32_t> waiting;
+};
+constexpr std::uint32_t kWholeText = 0x80000000U;
+
+constexpr char kHexDigits[] = "0123456789abcdef";
 
 }  // namespace
 
@@ -135,7 +192,8 @@ errors::Result<CodeFile> CodeFile::with_parser_version(const std::string& path, 
 errors::Result<CodeFile> CodeFile::from_bytes(const std::string& path, std::string_view version, std::string bytes) {
   using errors::AppError;
   const bool v1 = version == parser::parser_v1::VERSION;
-  if (!v1 && version != parser::parser_v2::VERSION) {
+  const bool v3 = version == parser::parser_v3::VERSION;
+  if (!v1 && !v3 && version != parser::parser_v2::VERSION) {
     return AppError::refused(AppError::Kind::InvalidInput,
                              "there is no parser version " + util::shorten_for_message(version));
   }
@@ -147,7 +205,9 @@ errors::Result<CodeFile> CodeFile::from_bytes(const std::string& path, std::stri
     file.content_ = std::move(bytes);
     const std::string_view extension = util::file_extension(path).value_or(std::string_view());
     file.grammar_ = language_grammar(get_language(path));
-    return v1 ? parse_with<ParserV1>(std::move(file), extension) : parse_with<ParserV2>(std::move(file), extension);
+    if (v1) return parse_with<ParserV1>(std::move(file), extension);
+    if (v3) return parse_with<ParserV3>(std::move(file), extension);
+    return parse_with<ParserV2>(std::move(file), extension);
   } catch (const std::bad_alloc&) {
     return AppError::io_error(std::make_error_code(std::errc::not_enough_memory));
   }
@@ -163,6 +223,10 @@ errors::Result<CodeFile> CodeFile::parse_with(CodeFile file, std::string_view ex
   if (!tree) return errors::AppError::refused(errors::AppError::Kind::Unavailable, "the parser gave no syntax tree");
   file.parse_file(ts_tree_root_node(tree.get()), rules);
   if (kNumbersSymbols<Rules>) file.number_symbols();
+  if constexpr (kFingerprints<Rules>) {
+    file.fingerprints_ = true;
+    file.choose_fingerprints();
+  }
   return file;
 }
 
@@ -183,7 +247,7 @@ errors::Result<std::string> CodeFile::read_source(const std::string& path) {
 
 std::size_t CodeFile::memory_size() const {
   return sizeof(CodeFile) + path_.size() + content_.size() + symbols_.size() * sizeof(Symbol) +
-         id_nodes_.size() * sizeof(IdNode);
+         id_nodes_.size() * sizeof(IdNode) + prints_.size() * sizeof(std::uint32_t);
 }
 
 // Pre-order over every node below the root with a tree cursor. The name stack
@@ -207,14 +271,37 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
   id_nodes_.reserve(node_count);
   symbols_.reserve(node_count);
 
+  // "0.3": the open nodes, in step with `stack`, hash their text as the walk
+  // reads it; each byte is read once, by the innermost node that holds it.
+  std::vector<OpenNode> open;
+  auto read_up_to = [&](OpenNode& node, std::uint32_t at) {
+    if (at <= node.read) return;
+    const std::string_view text = read_bytes(node.read, at);
+    node.elided.add_text(text);
+    node.whole.add_text(text);
+    node.read = at;
+  };
+
   Cursor walk(root);
   TSTreeCursor& cursor = walk.cursor;
   auto visit = [&](TSNode node) {
     const TSSymbol kind = ts_node_symbol(node);
-    if constexpr (std::is_same_v<Rules, ParserV2>) {
+    if constexpr (kTakesCursor<Rules>) {
       stack.push_back({rules.get_node_string(cursor, node, kind), kRootNode});
     } else {
       stack.push_back({rules.get_node_string(node, kind), kRootNode});
+    }
+    if constexpr (kFingerprints<Rules>) {
+      const std::uint32_t start = ts_node_start_byte(node);
+      if (stack.size() > 1) read_up_to(open[stack.size() - 2], start);
+      if (open.size() < stack.size()) open.emplace_back();
+      OpenNode& opened = open[stack.size() - 1];
+      opened.elided = {};
+      opened.whole = {};
+      opened.read = start;
+      opened.end = ts_node_end_byte(node);
+      opened.container = rules.is_container(kind);
+      opened.waiting.clear();
     }
     if (!rules.should_include_symbol(kind)) return;
     for (; linked < stack.size(); ++linked) {
@@ -225,9 +312,42 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
     }
     symbols_.push_back({stack.back().id_node, ts_node_start_byte(node), ts_node_end_byte(node),
                         ts_node_start_point(node), ts_node_end_point(node), 1});
+    if constexpr (kFingerprints<Rules>) {
+      // The statement: the nearest of the node and its ancestors whose
+      // parent is a container or the root.
+      const std::size_t top = stack.size() - 1;
+      std::size_t statement = top;
+      while (statement > 0 && !open[statement - 1].container) --statement;
+      const std::size_t levels = top - statement;
+      Symbol& added = symbols_.back();
+      added.prints = static_cast<std::uint32_t>(prints_.size());
+      added.print_count = static_cast<std::uint16_t>(std::min<std::size_t>(levels + 1, UINT16_MAX));
+      prints_.resize(prints_.size() + added.print_count, 0);
+      for (std::size_t level = 1; level < added.print_count; ++level) {
+        open[top - level].waiting.push_back(added.prints + static_cast<std::uint32_t>(level - 1));
+      }
+      open[top - (added.print_count - 1)].waiting.push_back((added.prints + added.print_count - 1) | kWholeText);
+    }
   };
   auto pop = [&] {
     if (stack.empty()) return;
+    if constexpr (kFingerprints<Rules>) {
+      OpenNode& closed = open[stack.size() - 1];
+      read_up_to(closed, closed.end);
+      for (const std::uint32_t slot : closed.waiting) {
+        prints_[slot & ~kWholeText] = (slot & kWholeText) ? closed.whole.fingerprint() : closed.elided.fingerprint();
+      }
+      if (stack.size() > 1) {
+        OpenNode& parent = open[stack.size() - 2];
+        parent.whole.add(closed.whole);
+        if (closed.container) {
+          parent.elided.add_text("{}");
+        } else {
+          parent.elided.add(closed.elided);
+        }
+        parent.read = std::max(parent.read, closed.end);
+      }
+    }
     stack.pop_back();
     linked = std::min(linked, stack.size());
   };
@@ -251,11 +371,11 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
   }
 }
 
-// Each symbol looks its identifier up by hash in an open-addressing table
-// of the identifiers seen so far (parents' hashes come first: id nodes are
-// created after their parents); an entry is reused only when its first
-// symbol spells the same identifier, so a hash collision never merges two.
-void CodeFile::number_symbols() {
+// Each symbol looks its chain up by hash in an open-addressing table of the
+// chains seen so far (parents' hashes come first: id nodes are created after
+// their parents); an entry is reused only when its first symbol spells the
+// same chain, so a hash collision never merges two.
+std::vector<std::uint32_t> CodeFile::chain_classes() const {
   std::vector<std::uint64_t> hashes(id_nodes_.size());
   for (std::size_t index = 0; index < id_nodes_.size(); ++index) {
     const IdNode& node = id_nodes_[index];
@@ -272,28 +392,92 @@ void CodeFile::number_symbols() {
   }
   struct Entry {
     std::uint64_t hash;
-    std::uint32_t first;  // id node of the first symbol; kRootNode when empty
-    std::uint32_t count;
+    std::uint32_t first;  // index of the first symbol; UINT32_MAX when empty
   };
   std::size_t capacity = 16;
   while (capacity < 2 * symbols_.size()) capacity *= 2;
-  std::vector<Entry> table(capacity, Entry{0, kRootNode, 0});
-  for (Symbol& symbol : symbols_) {
-    const std::uint64_t h = hashes[symbol.id_node];
+  std::vector<Entry> table(capacity, Entry{0, UINT32_MAX});
+  std::vector<std::uint32_t> classes(symbols_.size());
+  for (std::size_t index = 0; index < symbols_.size(); ++index) {
+    const std::uint32_t own = symbols_[index].id_node;
+    const std::uint64_t h = hashes[own];
     std::size_t slot = static_cast<std::size_t>((h ^ (h >> 32)) * 0x9e3779b97f4a7c15ULL >> 7) & (capacity - 1);
     for (;; slot = (slot + 1) & (capacity - 1)) {
       Entry& entry = table[slot];
-      if (entry.first == kRootNode) {
-        entry = {h, symbol.id_node, 1};
+      if (entry.first == UINT32_MAX) {
+        entry = {h, static_cast<std::uint32_t>(index)};
         break;
       }
-      if (entry.hash == h && same_id(entry.first, symbol.id_node)) {
-        ++entry.count;
-        break;
+      if (entry.hash == h && same_id(symbols_[entry.first].id_node, own)) break;
+    }
+    classes[index] = table[slot].first;
+  }
+  return classes;
+}
+
+void CodeFile::number_symbols() {
+  const std::vector<std::uint32_t> classes = chain_classes();
+  std::vector<std::uint32_t> seen(symbols_.size(), 0);
+  for (std::size_t index = 0; index < symbols_.size(); ++index) symbols_[index].ordinal = ++seen[classes[index]];
+}
+
+// Among the symbols of one chain, each takes the lowest level whose
+// fingerprint no other symbol of the chain has; the rest take their
+// statement's whole text and an ordinal among the symbols of the chain with
+// the same one.
+void CodeFile::choose_fingerprints() {
+  const std::vector<std::uint32_t> classes = chain_classes();
+  std::vector<std::vector<std::uint32_t>> groups(symbols_.size());
+  for (std::size_t index = 0; index < symbols_.size(); ++index) {
+    groups[classes[index]].push_back(static_cast<std::uint32_t>(index));
+  }
+  std::unordered_map<std::uint32_t, std::uint32_t> counts;
+  std::vector<std::uint32_t> undecided, next;
+  for (const std::vector<std::uint32_t>& group : groups) {
+    if (group.size() < 2) continue;
+    std::uint16_t levels = UINT16_MAX;
+    for (const std::uint32_t member : group) levels = std::min<std::uint16_t>(levels, symbols_[member].print_count - 1);
+    undecided = group;
+    for (std::uint16_t level = 1; level <= levels && !undecided.empty(); ++level) {
+      counts.clear();
+      for (const std::uint32_t member : group) ++counts[print_at(symbols_[member], level)];
+      next.clear();
+      for (const std::uint32_t member : undecided) {
+        Symbol& symbol = symbols_[member];
+        if (counts[print_at(symbol, level)] == 1) {
+          symbol.print_level = level;
+        } else {
+          next.push_back(member);
+        }
+      }
+      std::swap(undecided, next);
+    }
+    if (undecided.empty()) continue;
+    counts.clear();
+    std::size_t at = 0;
+    for (const std::uint32_t member : group) {
+      Symbol& symbol = symbols_[member];
+      const std::uint32_t ordinal = ++counts[full_print(symbol)];
+      if (at < undecided.size() && undecided[at] == member) {
+        symbol.print_level = kFullText;
+        symbol.ordinal = ordinal;
+        ++at;
       }
     }
-    symbol.ordinal = table[slot].count;
   }
+}
+
+std::uint32_t CodeFile::print_at(const Symbol& symbol, std::uint16_t level) const {
+  return level == kFullText ? full_print(symbol) : prints_[symbol.prints + level - 1];
+}
+
+std::string CodeFile::fingerprint_suffix(const Symbol& symbol) const {
+  if (symbol.print_level == 0) return {};
+  std::string out = ":@" + (symbol.print_level == kFullText ? std::string("s") : std::to_string(symbol.print_level));
+  out += '-';
+  const std::uint32_t print = print_at(symbol, symbol.print_level);
+  for (int shift = 28; shift >= 0; shift -= 4) out += kHexDigits[(print >> shift) & 0xF];
+  return out + ordinal_suffix(symbol.ordinal);
 }
 
 bool CodeFile::same_id(std::uint32_t a, std::uint32_t b) const {
@@ -341,7 +525,7 @@ std::string CodeFile::ordinal_suffix(std::uint32_t ordinal) {
   return ordinal > 1 ? ":#" + std::to_string(ordinal) : std::string();
 }
 
-std::string CodeFile::symbol_id(const Symbol& symbol) const {
+std::string CodeFile::chain_id(const Symbol& symbol) const {
   const std::uint32_t id_node = symbol.id_node;
   std::string id(id_length(id_node), '\0');
   id.replace(0, 4, "root");
@@ -362,7 +546,11 @@ std::string CodeFile::symbol_id(const Symbol& symbol) const {
       }
     }
   }
-  return id + ordinal_suffix(symbol.ordinal);
+  return id;
+}
+
+std::string CodeFile::symbol_id(const Symbol& symbol) const {
+  return chain_id(symbol) + (fingerprints_ ? fingerprint_suffix(symbol) : ordinal_suffix(symbol.ordinal));
 }
 
 message::CodeSymbol CodeFile::symbol(std::size_t index) const {
@@ -414,6 +602,7 @@ bool CodeFile::segment_matches(const IdNode& node, std::string_view id) const {
 // the search is linear in the identifier tree however deep and repetitive it
 // is.
 std::optional<std::size_t> CodeFile::find_symbol_by_id(std::string_view id) const {
+  if (fingerprints_) return find_by_fingerprint(id);
   if (id.substr(0, 4) != "root") return std::nullopt;
   enum : std::uint8_t { kUnknown, kMatch, kMismatch };
   std::vector<std::uint8_t> state;
@@ -437,6 +626,139 @@ std::optional<std::size_t> CodeFile::find_symbol_by_id(std::string_view id) cons
     if (matches) return index;
   }
   return std::nullopt;
+}
+
+std::vector<std::size_t> CodeFile::chain_candidates(std::string_view chain) const {
+  std::vector<std::size_t> found;
+  if (chain.substr(0, 4) != "root") return found;
+  enum : std::uint8_t { kUnknown, kMatch, kMismatch };
+  std::vector<std::uint8_t> state;
+  std::vector<std::uint32_t> path;
+  for (std::size_t index = 0; index < symbols_.size(); ++index) {
+    const std::uint32_t own = symbols_[index].id_node;
+    if (id_length(own) != chain.size()) continue;
+    if (state.empty()) state.assign(id_nodes_.size(), kUnknown);
+    path.clear();
+    std::uint32_t at = own;
+    while (at != kRootNode && state[at] == kUnknown) {
+      path.push_back(at);
+      at = id_nodes_[at].parent;
+    }
+    bool matches = at == kRootNode || state[at] == kMatch;
+    for (auto node = path.rbegin(); node != path.rend(); ++node) {
+      matches = matches && segment_matches(id_nodes_[*node], chain);
+      state[*node] = matches ? kMatch : kMismatch;
+    }
+    if (matches) found.push_back(index);
+  }
+  return found;
+}
+
+namespace {
+
+// Splits a "0.3" identifier into its chain and ending: `:@LEVEL-HASH` with
+// LEVEL a number from 1 or "s", HASH eight lower-case hex digits, then
+// optionally `:#ORDINAL` from 2. Nothing when `id` has no such ending.
+template <typename Print>
+std::optional<std::string_view> split_fingerprint(std::string_view id, Print& print) {
+  auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  std::string_view rest = id;
+  if (const auto hash = rest.rfind(":#"); hash != std::string_view::npos && digits(rest.substr(hash + 2))) {
+    const std::string_view number = rest.substr(hash + 2);
+    if (number.size() > 9 || number[0] == '0') return std::nullopt;
+    print.ordinal = static_cast<std::uint32_t>(std::stoul(std::string(number)));
+    if (print.ordinal < 2) return std::nullopt;
+    rest = rest.substr(0, hash);
+  }
+  const auto at = rest.rfind(":@");
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::string_view ending = rest.substr(at + 2);
+  const auto dash = ending.find('-');
+  if (dash == std::string_view::npos || ending.size() != dash + 9) return std::nullopt;
+  const std::string_view level = ending.substr(0, dash);
+  const std::string_view hex = ending.substr(dash + 1);
+  if (hex.find_first_not_of("0123456789abcdef") != std::string_view::npos) return std::nullopt;
+  if (level == "s") {
+    print.level = UINT16_MAX;
+  } else if (digits(level) && level.size() <= 4 && level[0] != '0') {
+    const unsigned long value = std::stoul(std::string(level));
+    if (value >= UINT16_MAX) return std::nullopt;
+    print.level = static_cast<std::uint16_t>(value);
+  } else {
+    return std::nullopt;
+  }
+  print.hash = static_cast<std::uint32_t>(std::stoul(std::string(hex), nullptr, 16));
+  return rest.substr(0, at);
+}
+
+}  // namespace
+
+// The chain with the longest reading wins: an identifier that spells a chain
+// as it stands names a symbol without fingerprint, even if its last segment
+// happens to look like one.
+std::optional<std::size_t> CodeFile::find_by_fingerprint(std::string_view id) const {
+  if (auto plain = chain_candidates(id); !plain.empty()) return choose_candidate(plain, Fingerprint{});
+  Fingerprint print;
+  const auto chain = split_fingerprint(id, print);
+  if (!chain) return std::nullopt;
+  return choose_candidate(chain_candidates(*chain), print);
+}
+
+// Without a fingerprint the identifier was made when its chain was the only
+// one: a single candidate is it; among several only exact copies of one
+// statement are answered (the first), else nothing. With one, the candidates
+// whose fingerprint at the level matches; one is it, several are answered
+// only when they are copies of one statement (by ordinal, else the first).
+std::optional<std::size_t> CodeFile::choose_candidate(const std::vector<std::size_t>& candidates,
+                                                      const Fingerprint& print) const {
+  std::vector<std::size_t> matches;
+  for (const std::size_t index : candidates) {
+    const Symbol& symbol = symbols_[index];
+    if (print.level == 0 ||
+        (print.level == kFullText ? full_print(symbol) == print.hash
+                                  : print.level < symbol.print_count && print_at(symbol, print.level) == print.hash)) {
+      matches.push_back(index);
+    }
+  }
+  if (matches.empty()) return std::nullopt;
+  if (print.ordinal > 1) {
+    if (print.level != kFullText || print.ordinal > matches.size()) return std::nullopt;
+    return matches[print.ordinal - 1];
+  }
+  if (matches.size() == 1) return matches[0];
+  const std::uint32_t first = full_print(symbols_[matches[0]]);
+  for (const std::size_t index : matches) {
+    if (full_print(symbols_[index]) != first) return std::nullopt;
+  }
+  return matches[0];
+}
+
+std::vector<std::optional<std::size_t>> CodeFile::find_symbols_by_ids(const std::vector<std::string>& ids) const {
+  std::unordered_map<std::string, std::vector<std::size_t>> by_key;
+  for (std::size_t index = 0; index < symbols_.size(); ++index) {
+    auto& list = by_key[fingerprints_ ? chain_id(symbols_[index]) : symbol_id(symbols_[index])];
+    if (fingerprints_ || list.empty()) list.push_back(index);
+  }
+  std::vector<std::optional<std::size_t>> found;
+  found.reserve(ids.size());
+  for (const std::string& id : ids) {
+    const auto plain = by_key.find(id);
+    if (!fingerprints_) {
+      found.push_back(plain == by_key.end() ? std::nullopt : std::optional<std::size_t>(plain->second[0]));
+      continue;
+    }
+    if (plain != by_key.end()) {
+      found.push_back(choose_candidate(plain->second, Fingerprint{}));
+      continue;
+    }
+    Fingerprint print;
+    const auto chain = split_fingerprint(id, print);
+    const auto listed = chain ? by_key.find(std::string(*chain)) : by_key.end();
+    found.push_back(listed == by_key.end() ? std::nullopt : choose_candidate(listed->second, print));
+  }
+  return found;
 }
 
 std::string_view CodeFile::read_bytes(std::uint32_t start, std::uint32_t end) const {

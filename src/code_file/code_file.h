@@ -42,7 +42,7 @@ class CodeFile {
   // to parse (EFBIG, ENOMEM).
   static errors::Result<CodeFile> from(const std::string& path);
   // As `from`, with the extraction rules of `version`; InvalidInput unless the
-  // version is exactly "0.1" or "0.2".
+  // version is exactly "0.1", "0.2" or "0.3".
   static errors::Result<CodeFile> with_parser_version(const std::string& path, std::string_view version);
 
   // The bytes of `path` as a build reads them: only a regular file whose
@@ -69,9 +69,16 @@ class CodeFile {
   // later wins.
   std::optional<message::CodeSymbol> find_symbol_in_position(std::uint64_t row, std::uint64_t column) const;
 
-  // The index of the first symbol whose identifier equals `id` byte for byte.
-  // Compares against the identifier tree without spelling identifiers out.
+  // The symbol `id` names. Under "0.1" and "0.2": the first symbol whose
+  // identifier equals `id` byte for byte. Under "0.3": the symbol with the
+  // identifier's chain whose fingerprint matches, nothing when none matches
+  // or when several differ and the identifier cannot tell which (see
+  // docs/identifiers.md). Compares against the identifier tree without
+  // spelling identifiers out.
   std::optional<std::size_t> find_symbol_by_id(std::string_view id) const;
+  // `find_symbol_by_id` for many identifiers at once, in linear time overall
+  // (spells every identifier once); for evaluations over whole files.
+  std::vector<std::optional<std::size_t>> find_symbols_by_ids(const std::vector<std::string>& ids) const;
 
   // The file's bytes [start, end), as read for parsing.
   std::string_view read_bytes(std::uint32_t start, std::uint32_t end) const;
@@ -97,6 +104,21 @@ class CodeFile {
     TSPoint start;
     TSPoint end;
     std::uint32_t ordinal;
+    // "0.3": the symbol's fingerprints are prints_[prints, prints + print_count):
+    // ancestors 1 .. print_count - 1 with nested containers left out, then its
+    // statement's whole text. `print_level` is the one its identifier spells:
+    // 0 none, kFullText the statement, else the ancestor's level.
+    std::uint32_t prints = 0;
+    std::uint16_t print_count = 0;
+    std::uint16_t print_level = 0;
+  };
+  static constexpr std::uint16_t kFullText = UINT16_MAX;
+
+  // A parsed "0.3" identifier ending: `:@LEVEL-HASH`, then `:#ORDINAL`.
+  struct Fingerprint {
+    std::uint16_t level = 0;
+    std::uint32_t hash = 0;
+    std::uint32_t ordinal = 1;
   };
 
   CodeFile(std::string path, std::string_view version) : path_(std::move(path)), parser_version_(version) {}
@@ -107,6 +129,21 @@ class CodeFile {
   void parse_file(TSNode root, const Rules& rules);
   // Gives each symbol its ordinal among the symbols with the same identifier.
   void number_symbols();
+  // For each symbol, the index of the first symbol whose chain of node
+  // strings is the same.
+  std::vector<std::uint32_t> chain_classes() const;
+  // "0.3": picks, for each symbol whose chain others share, the lowest
+  // fingerprint that tells it apart, with an ordinal among identical ones.
+  void choose_fingerprints();
+  std::uint32_t print_at(const Symbol& symbol, std::uint16_t level) const;
+  std::uint32_t full_print(const Symbol& symbol) const { return prints_[symbol.prints + symbol.print_count - 1]; }
+  std::string fingerprint_suffix(const Symbol& symbol) const;
+  // The symbols whose chain (identifier without ending) is exactly `chain`.
+  std::vector<std::size_t> chain_candidates(std::string_view chain) const;
+  // "0.3": the candidate `print` names among `candidates` (in walk order).
+  std::optional<std::size_t> choose_candidate(const std::vector<std::size_t>& candidates,
+                                              const Fingerprint& print) const;
+  std::optional<std::size_t> find_by_fingerprint(std::string_view id) const;
   // Whether two id nodes end the same identifier.
   bool same_id(std::uint32_t a, std::uint32_t b) const;
   std::uint64_t id_length(std::uint32_t id_node) const;
@@ -115,6 +152,7 @@ class CodeFile {
   // The text a segment carries: the file's bytes, blanks left out when squeezed.
   std::string segment_text(const parser::NodeString& segment) const;
   std::string symbol_id(const Symbol& symbol) const;
+  std::string chain_id(const Symbol& symbol) const;
   static std::string ordinal_suffix(std::uint32_t ordinal);
   bool segment_matches(const IdNode& node, std::string_view id) const;
 
@@ -124,6 +162,8 @@ class CodeFile {
   const TSLanguage* grammar_ = nullptr;
   std::vector<Symbol> symbols_;
   std::vector<IdNode> id_nodes_;
+  std::vector<std::uint32_t> prints_;  // "0.3" fingerprints, by Symbol::prints
+  bool fingerprints_ = false;          // identifiers end with a fingerprint ("0.3")
 };
 
 }  // namespace quorvel::code_file

@@ -1,0 +1,184 @@
+// Parser version "0.3": symbols that share a chain are told apart by a
+// fingerprint of their surrounding text, so an edit may break a link but never
+// makes it open another symbol. Each fixture links a symbol, edits the file
+// and expects the symbol again (own) or nothing (broken).
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "code_file/code_file.h"
+#include "test_support.h"
+
+namespace quorvel {
+namespace {
+
+using code_file::CodeFile;
+
+struct EditCase {
+  const char* label;
+  const char* file;
+  const char* before;
+  const char* after;
+  const char* name;
+  std::size_t linked;               // which use of `name` in `before` is linked
+  std::optional<std::size_t> want;  // which use in `after` it opens; nothing: broken
+};
+
+constexpr const char* kTrack = "function f() {\n  track(a, 1);\n  track(a, 2);\n}\n";
+constexpr const char* kExpect = "it('adds', () => {\n  expect(sum).toBe(3);\n  expect(sum).toBe(4);\n});\n";
+constexpr const char* kPush = "fn f() {\n    push(x, 1);\n    push(x, 2);\n}\n";
+constexpr const char* kRules = ".a { color: red; }\n.a { color: blue; }\n";
+constexpr const char* kList = "const xs = [\n  make(a, 1),\n  make(a, 2),\n];\n";
+
+const EditCase kCases[] = {
+    // JavaScript
+    {"js lines at the top", "t.js", kTrack, "// x\n\nlet y;\n" /* + kTrack below */, "a", 1, 1},
+    {"js same-shaped line before", "t.js", kTrack,
+     "function f() {\n  track(a, 1);\n  track(a, 1);\n  track(a, 2);\n}\n", "a", 1, 2},
+    {"js earlier same-shaped line deleted", "t.js", kTrack, "function f() {\n  track(a, 2);\n}\n", "a", 1, 0},
+    {"js own statement edited", "t.js", kTrack, "function f() {\n  track(a, 1);\n  track(a, 3);\n}\n", "a", 1,
+     std::nullopt},
+    {"js unrelated symbol renamed", "t.js", kTrack, "function f() {\n  trackRenamed(a, 1);\n  track(a, 2);\n}\n", "a",
+     1, 1},
+    {"js sibling appended after", "t.js", kTrack,
+     "function f() {\n  track(a, 1);\n  track(a, 2);\n  track(a, 2);\n}\n", "a", 1, 1},
+    // The same text as "appended after": of two identical copies the first
+    // is answered, which here is the inserted one.
+    {"js statement duplicated above", "t.js", kTrack,
+     "function f() {\n  track(a, 1);\n  track(a, 2);\n  track(a, 2);\n}\n", "a", 1, 1},
+    {"js nested body edited", "t.js", "describe('a', () => {\n  one();\n});\ndescribe('b', () => {\n  two();\n});\n",
+     "describe('a', () => {\n  one();\n});\ndescribe('b', () => {\n  three();\n});\n", "describe", 1, 1},
+    // TSX
+    {"tsx same-shaped line before", "s.test.tsx", kExpect,
+     "it('adds', () => {\n  expect(sum).toBe(3);\n  expect(sum).toBe(3);\n  expect(sum).toBe(4);\n});\n", "sum", 1,
+     2},
+    {"tsx earlier line deleted", "s.test.tsx", kExpect, "it('adds', () => {\n  expect(sum).toBe(4);\n});\n", "sum", 1,
+     0},
+    {"tsx own statement edited", "s.test.tsx", kExpect,
+     "it('adds', () => {\n  expect(sum).toBe(3);\n  expect(sum).toBe(5);\n});\n", "sum", 1, std::nullopt},
+    // A chain that was alone when linked: a new, different statement of the
+    // same shape cannot be told from it.
+    {"tsx new different twin", "s.test.tsx", "it('adds', () => {\n  expect(sum).toBe(3);\n});\n",
+     "it('adds', () => {\n  expect(sum).toBe(9);\n  expect(sum).toBe(3);\n});\n", "sum", 0, std::nullopt},
+    {"tsx exact twin after", "s.test.tsx", "it('adds', () => {\n  expect(sum).toBe(3);\n});\n",
+     "it('adds', () => {\n  expect(sum).toBe(3);\n  expect(sum).toBe(3);\n});\n", "sum", 0, 0},
+    // TypeScript: array elements are told apart below their statement.
+    {"ts same-shaped element before", "l.ts", kList, "const xs = [\n  make(a, 1),\n  make(a, 1),\n  make(a, 2),\n];\n",
+     "a", 1, 2},
+    {"ts other element edited", "l.ts", kList, "const xs = [\n  make(a, 7),\n  make(a, 2),\n  make(b, 5),\n];\n", "a",
+     1, 1},
+    // Rust
+    {"rust same-shaped line before", "p.rs", kPush, "fn f() {\n    push(x, 1);\n    push(x, 1);\n    push(x, 2);\n}\n",
+     "x", 1, 2},
+    {"rust earlier line deleted", "p.rs", kPush, "fn f() {\n    push(x, 2);\n}\n", "x", 1, 0},
+    {"rust own statement edited", "p.rs", kPush, "fn f() {\n    push(x, 1);\n    push(x, 4);\n}\n", "x", 1,
+     std::nullopt},
+    {"rust function before", "p.rs", kPush, "fn g() {}\nfn f() {\n    push(x, 1);\n    push(x, 2);\n}\n", "x", 1, 1},
+    // CSS
+    {"css same-shaped rule before", "s.css", kRules, ".a { color: red; }\n.a { color: red; }\n.a { color: blue; }\n",
+     "color", 1, 2},
+    {"css earlier rule deleted", "s.css", kRules, ".a { color: blue; }\n", "color", 1, 0},
+    {"css own declaration edited", "s.css", kRules, ".a { color: red; }\n.a { color: green; }\n", "color", 1,
+     std::nullopt},
+};
+
+class IdentifiersV3Test : public ::testing::Test {
+ protected:
+  CodeFile parse(const std::string& name, const std::string& content, const char* version = "0.3") {
+    auto file = CodeFile::with_parser_version(dir_.write(name, content).string(), version);
+    if (!file) throw std::runtime_error("no CodeFile for " + name);
+    return std::move(*file);
+  }
+  static std::vector<std::size_t> uses(const CodeFile& file, const std::string& name) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < file.symbol_count(); ++i) {
+      if (file.symbol(i).name == name) out.push_back(i);
+    }
+    return out;
+  }
+
+  testing::TempDir dir_;
+};
+
+TEST_F(IdentifiersV3Test, EditsKeepOrBreakButNeverMoveALink) {
+  for (const EditCase& c : kCases) {
+    SCOPED_TRACE(c.label);
+    const CodeFile before = parse(c.file, c.before);
+    const auto linked = uses(before, c.name);
+    ASSERT_LT(c.linked, linked.size());
+    const std::string id = before.symbol(linked[c.linked]).id;
+    ASSERT_EQ(before.find_symbol_by_id(id), linked[c.linked]) << id;
+
+    const std::string after_text =
+        std::string(c.after) + (std::string(c.label) == "js lines at the top" ? std::string(c.before) : "");
+    const CodeFile after = parse(c.file, after_text);
+    const auto found = after.find_symbol_by_id(id);
+    const auto batch = after.find_symbols_by_ids({id});
+    EXPECT_EQ(batch[0], found) << id;
+    if (!c.want) {
+      EXPECT_EQ(found, std::nullopt) << id;
+      continue;
+    }
+    const auto now = uses(after, c.name);
+    ASSERT_LT(*c.want, now.size());
+    EXPECT_EQ(found, std::optional<std::size_t>(now[*c.want])) << id;
+  }
+}
+
+// Every symbol of every fixture, before and after, opens itself.
+TEST_F(IdentifiersV3Test, EverySymbolResolvesToItself) {
+  for (const EditCase& c : kCases) {
+    for (const char* text : {c.before, c.after}) {
+      const CodeFile file = parse(c.file, text);
+      std::vector<std::string> ids;
+      for (std::size_t i = 0; i < file.symbol_count(); ++i) ids.push_back(file.symbol(i).id);
+      const auto batch = file.find_symbols_by_ids(ids);
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(file.find_symbol_by_id(ids[i]), i) << c.label << ": " << ids[i];
+        EXPECT_EQ(batch[i], i) << c.label << ": " << ids[i];
+      }
+    }
+  }
+}
+
+// The identifiers docs/identifiers.md shows, spelled out: they are a file
+// format and must never change.
+TEST_F(IdentifiersV3Test, WorkedExamples) {
+  const CodeFile track = parse("t.js", kTrack);
+  const auto a = uses(track, "a");
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(track.symbol(a[1]).id,
+            "root:function_declaration:f:statement_block:expression_statement:call_expression:track:arguments:"
+            "identifier:a:@1-" +
+                track.symbol(a[1]).id.substr(track.symbol(a[1]).id.size() - 8));
+  const CodeFile same = parse("u.js", "function f() {\n  track(a);\n  track(a);\n}\n");
+  const auto twins = uses(same, "a");
+  ASSERT_EQ(twins.size(), 2u);
+  const std::string first = same.symbol(twins[0]).id, second = same.symbol(twins[1]).id;
+  EXPECT_EQ(second, first + ":#2");
+  EXPECT_NE(first.find(":@s-"), std::string::npos);
+  // A chain of its own carries no ending: the "0.2" identifier as it was.
+  const CodeFile store = parse("store.js", "class Store {\n  load() { return this.cache; }\n}\n");
+  const CodeFile store_v2 = parse("store.js", "class Store {\n  load() { return this.cache; }\n}\n", "0.2");
+  ASSERT_EQ(store.symbol_count(), store_v2.symbol_count());
+  for (std::size_t i = 0; i < store.symbol_count(); ++i) EXPECT_EQ(store.symbol(i).id, store_v2.symbol(i).id);
+}
+
+// A malformed or foreign ending resolves to nothing, not to a guess.
+TEST_F(IdentifiersV3Test, UnknownEndingsResolveToNothing) {
+  const CodeFile track = parse("t.js", kTrack);
+  const std::string chain =
+      "root:function_declaration:f:statement_block:expression_statement:call_expression:track:arguments:identifier:a";
+  for (const std::string ending : {":@1-00000000", ":@1-ZZZZZZZZ", ":@0-00000000", ":@s-0000000", ":#2", ":@9-",
+                                   ":@s-00000000:#2"}) {
+    EXPECT_EQ(track.find_symbol_by_id(chain + ending), std::nullopt) << ending;
+  }
+  // The bare chain names two different statements: nothing.
+  EXPECT_EQ(track.find_symbol_by_id(chain), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quorvel
