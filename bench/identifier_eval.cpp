@@ -1,13 +1,15 @@
 // Evaluation of the identifier rules of every parser version on real files:
 // precision (the share of symbols whose identifier resolves to themselves),
-// survival of identifiers under edits applied programmatically, identifier
-// length and extraction time. Run by bench/identifier_eval.sh, which
+// what a link does under edits applied programmatically (opens its own
+// symbol, is broken, or opens another: wrong), identifier length and
+// extraction time. Run by bench/identifier_eval.sh, which
 // installs the corpus; never part of the test command.
 // Usage: quorvel_identifier_eval [samples-per-file] [file...]
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -26,8 +28,8 @@ namespace {
 
 using quorvel::code_file::CodeFile;
 
-const char* const kVersions[] = {"0.1", "0.2"};
-constexpr int kVersionCount = 2;
+const char* const kVersions[] = {"0.1", "0.2", "0.3"};
+constexpr int kVersionCount = 3;
 
 // One change to the text: replace [at, at + removed) with `text`.
 struct Edit {
@@ -70,30 +72,33 @@ std::vector<std::uint32_t> line_starts(const std::string& text) {
 }
 
 // A built file reduced to what the evaluation compares: symbol start offsets
-// and identifiers, and the first symbol of each identifier.
+// and identifiers, and the built file itself, which resolves identifiers as
+// the application does.
 struct Extracted {
   std::vector<std::uint32_t> starts, ends;
   std::vector<std::string> ids;
-  std::unordered_map<std::string, std::size_t> first;
-  std::size_t numbered = 0;  // identifiers that end with an ordinal
+  std::optional<CodeFile> file;
+  std::size_t numbered = 0;     // identifiers that end with an ordinal
+  std::size_t fingerprinted = 0;  // identifiers that end with a fingerprint
 };
 
 Extracted extract(const std::string& path, const std::string& text, const char* version) {
   Extracted out;
-  const auto file = CodeFile::with_parser_version(path, version);
+  auto file = CodeFile::with_parser_version(path, version);
   if (!file) return out;
   const auto lines = line_starts(text);
   for (std::size_t i = 0; i < file->symbol_count(); ++i) {
     const auto s = file->symbol(i);
     out.starts.push_back(lines[s.start_line] + static_cast<std::uint32_t>(s.start_col));
     out.ends.push_back(lines[s.end_line] + static_cast<std::uint32_t>(s.end_col));
-    out.first.emplace(s.id, i);
     if (s.id.find(":#") != std::string::npos && s.id.rfind(":#") + 2 < s.id.size() &&
         std::all_of(s.id.begin() + static_cast<long>(s.id.rfind(":#") + 2), s.id.end(), ::isdigit)) {
       ++out.numbered;
     }
+    if (std::string(version) == "0.3" && s.id.find(":@") != std::string::npos) ++out.fingerprinted;
     out.ids.push_back(s.id);
   }
+  out.file = std::move(*file);
   return out;
 }
 
@@ -161,16 +166,20 @@ struct Trial {
   std::vector<std::size_t> measured;
 };
 
-constexpr const char* kEditNames[] = {"lines above", "function before", "sibling after", "rename other",
-                                      "reformat line"};
-constexpr int kEditCount = 5;
+constexpr const char* kEditNames[] = {"lines at top",   "function before", "sibling after",  "rename other",
+                                      "reformat line",  "same-shaped bef", "earlier deleted", "own stmt edited",
+                                      "duplicate above", "same-shaped=own"};
+constexpr int kEditCount = 10;
 
+// Of the measured links that resolved to their own symbol before the edit:
+// how many open it after (own), open nothing (broken) or another (wrong).
 struct Tally {
-  std::size_t total = 0, ok = 0, kept_base = 0, kept = 0;
+  std::size_t total = 0, own = 0, broken = 0, wrong = 0;
 };
 
 struct LanguageStats {
-  std::size_t files = 0, symbols = 0, precise[kVersionCount] = {}, numbered[kVersionCount] = {};
+  std::size_t files = 0, symbols = 0, precise[kVersionCount] = {}, numbered[kVersionCount] = {},
+              fingerprinted = 0;
   double id_bytes[kVersionCount] = {};
   Tally edits[kEditCount][kVersionCount];
 };
@@ -237,7 +246,107 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
     }
     return -1;
   };
+  // The statement around a symbol: its ancestor that sits in a block, a body
+  // or a list of members or fields.
+  auto statement_of = [&](int node) {
+    return enclosing(
+        nodes, node,
+        {"program", "statement_block", "class_body", "source_file", "declaration_list", "block", "stylesheet",
+         "switch_body", "object", "field_declaration_list", "enum_variant_list", "interface_body", "object_type"});
+  };
+  const auto starts = line_starts(text);
+  auto line_text = [&](std::uint32_t row) {
+    const std::size_t end = row + 1 < starts.size() ? starts[row + 1] - 1 : text.size();
+    return text.substr(starts[row], end - starts[row]);
+  };
+  auto indent = [](const std::string& line) {
+    const auto at = line.find_first_not_of(" \t");
+    return at == std::string::npos ? line.size() : at;
+  };
+  auto holds_word = [](const std::string& line, const std::string& word) {
+    auto part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '-'; };
+    for (std::size_t at = line.find(word); at != std::string::npos; at = line.find(word, at + 1)) {
+      if ((at == 0 || !part(line[at - 1])) && (at + word.size() == line.size() || !part(line[at + word.size()]))) {
+        return true;
+      }
+    }
+    return false;
+  };
   switch (type) {
+    case 5:
+    case 6:
+    case 9: {
+      // The nearest earlier line of the same block (same indentation, no
+      // shallower line between) that holds the symbol's name.
+      std::vector<std::pair<std::size_t, std::uint32_t>> picks;
+      for (std::size_t s = 0; s < n; ++s) {
+        const Node& token = nodes[symbol_nodes[s]];
+        const std::string name = text.substr(token.start, token.end - token.start);
+        const std::string line = line_text(token.start_row);
+        const std::size_t depth = indent(line);
+        if (depth == line.size()) continue;
+        for (std::uint32_t row = token.start_row, looked = 0; row-- > 0 && looked < 400; ++looked) {
+          const std::string earlier = line_text(row);
+          const std::size_t at = indent(earlier);
+          if (at == earlier.size() || at > depth) continue;
+          if (at < depth) break;
+          if (holds_word(earlier, name)) {
+            // Type 9: the nearest such line is the symbol's own line again,
+            // so the insertion is an exact duplicate; type 5 the others.
+            auto squeezed = [](std::string line_text_copy) {
+              std::erase_if(line_text_copy, [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+              return line_text_copy;
+            };
+            if ((type == 9) == (squeezed(earlier) == squeezed(line)) || type == 6) picks.emplace_back(s, row);
+            break;
+          }
+        }
+      }
+      for (const auto& [s, row] : spread(picks, samples)) {
+        const std::uint32_t own_row = nodes[symbol_nodes[s]].start_row;
+        const std::string earlier = line_text(row);
+        if (type != 6) {
+          trials.push_back({{{starts[own_row], 0, earlier + "\n"}}, {s}});
+        } else {
+          trials.push_back({{{starts[row], static_cast<std::uint32_t>(earlier.size() + 1), ""}}, {s}});
+        }
+      }
+      break;
+    }
+    case 7: {
+      // Another token of the symbol's own statement changed: the nearest
+      // named leaf after it, else before it.
+      std::vector<std::pair<std::size_t, int>> picks;
+      for (std::size_t s = 0; s < n; ++s) {
+        const int st = statement_of(symbol_nodes[s]);
+        if (st < 0) continue;
+        int before = -1, after = -1;
+        for (int i = st + 1; i < static_cast<int>(nodes.size()) && nodes[i].end <= nodes[st].end &&
+                             nodes[i].start >= nodes[st].start && after < 0;
+             ++i) {
+          if (!nodes[i].leaf || i == symbol_nodes[s] || nodes[i].end == nodes[i].start) continue;
+          if (!one_of(nodes[i].kind, {"identifier", "property_identifier", "number", "string_fragment",
+                                      "integer_literal", "float_literal", "field_identifier", "type_identifier",
+                                      "plain_value", "integer_value", "shorthand_property_identifier",
+                                      "class_name", "tag_name", "property_name"})) {
+            continue;
+          }
+          if (nodes[i].start < nodes[symbol_nodes[s]].start) before = i;
+          else after = i;
+        }
+        const int leaf = after >= 0 ? after : before;
+        if (leaf >= 0) picks.emplace_back(s, leaf);
+      }
+      for (const auto& [s, leaf] : spread(picks, samples)) {
+        const std::string suffix = nodes[leaf].kind.find("number") != std::string::npos ||
+                                           nodes[leaf].kind.find("literal") != std::string::npos ||
+                                           nodes[leaf].kind == "integer_value"
+                                       ? "9"
+                                       : "Q";
+        trials.push_back({{{nodes[leaf].end, 0, suffix}}, {s}});
+      }
+      break;
+    }
     case 0: {
       Trial trial{{{0, 0, lang.comment}}, {}};
       for (std::size_t s = 0; s < n; ++s) trial.measured.push_back(s);
@@ -262,7 +371,8 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
       }
       break;
     }
-    case 2: {
+    case 2:
+    case 8: {
       std::vector<int> statements;
       for (std::size_t s = 0; s < n; ++s) {
         const int st = enclosing(
@@ -292,7 +402,9 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
                                           ? ", "
                                       : one_of(container, {"interface_body", "object_type"}) ? "; "
                                                                                              : "\n";
-        Trial trial{{{nodes[st].end, 0, separator + text.substr(nodes[st].start, nodes[st].end - nodes[st].start)}},
+        const std::string copy = text.substr(nodes[st].start, nodes[st].end - nodes[st].start);
+        // Type 2 appends the copy after the statement, type 8 puts it above.
+        Trial trial{{type == 2 ? Edit{nodes[st].end, 0, separator + copy} : Edit{nodes[st].start, 0, copy + separator}},
                     {}};
         for (std::size_t s = 0; s < n; ++s) {
           if (inside(st, s)) trial.measured.push_back(s);
@@ -404,17 +516,23 @@ int main(int argc, char** argv) {
     Extracted base[kVersionCount];
     for (int v = 0; v < kVersionCount; ++v) base[v] = extract(path, text, kVersions[v]);
     const std::size_t n = base[0].ids.size();
-    if (n == 0 || base[1].ids.size() != n) {
-      std::fprintf(stderr, "skipped %s: %zu / %zu symbols\n", path.c_str(), n, base[1].ids.size());
+    if (n == 0 || base[1].ids.size() != n || base[2].ids.size() != n) {
+      std::fprintf(stderr, "skipped %s: %zu / %zu / %zu symbols\n", path.c_str(), n, base[1].ids.size(),
+                   base[2].ids.size());
       continue;
     }
     ++st.files;
     st.symbols += n;
+    st.fingerprinted += base[2].fingerprinted;
+    // precise[v][s]: the symbol's identifier opens the symbol itself.
+    std::vector<bool> precise[kVersionCount];
     for (int v = 0; v < kVersionCount; ++v) {
       st.numbered[v] += base[v].numbered;
+      const auto resolved = base[v].file->find_symbols_by_ids(base[v].ids);
       for (std::size_t s = 0; s < n; ++s) {
         st.id_bytes[v] += static_cast<double>(base[v].ids[s].size());
-        if (base[v].first.at(base[v].ids[s]) == s) ++st.precise[v];
+        precise[v].push_back(resolved[s] == s);
+        st.precise[v] += resolved[s] == s;
       }
     }
 
@@ -432,15 +550,28 @@ int main(int argc, char** argv) {
         for (int v = 0; v < kVersionCount; ++v) {
           const Extracted after = extract(edited_path, edited, kVersions[v]);
           Tally& tally = st.edits[type][v];
+          std::vector<std::string> ids;
+          std::vector<std::size_t> asked;
           for (std::size_t s : trial.measured) {
-            const auto target = moved(base[v].starts[s], trial.edits);
-            const auto found = after.first.find(base[v].ids[s]);
-            const bool ok = target && found != after.first.end() && after.starts[found->second] == *target;
-            const bool was_precise = base[v].first.at(base[v].ids[s]) == s;
+            if (!precise[v][s] || !moved(base[v].starts[s], trial.edits)) continue;
+            ids.push_back(base[v].ids[s]);
+            asked.push_back(s);
+          }
+          if (ids.empty()) continue;
+          const auto found = after.file ? after.file->find_symbols_by_ids(ids)
+                                        : std::vector<std::optional<std::size_t>>(ids.size());
+          for (std::size_t k = 0; k < ids.size(); ++k) {
             ++tally.total;
-            tally.ok += ok;
-            tally.kept_base += was_precise;
-            tally.kept += was_precise && ok;
+            if (!found[k]) ++tally.broken;
+            else if (after.starts[*found[k]] == *moved(base[v].starts[asked[k]], trial.edits)) ++tally.own;
+            else {
+              ++tally.wrong;
+              // QUORVEL_EVAL_WRONG=1 lists the links of the newest version that open another symbol.
+              if (v == kVersionCount - 1 && std::getenv("QUORVEL_EVAL_WRONG")) {
+                std::fprintf(stderr, "wrong: %s [%s] %s\n  -> %s\n", path.c_str(), kEditNames[type], ids[k].c_str(),
+                             after.ids[*found[k]].c_str());
+              }
+            }
           }
         }
       }
@@ -452,41 +583,57 @@ int main(int argc, char** argv) {
   auto pct = [](std::size_t part, std::size_t whole) {
     return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
   };
+  double load[3] = {};
+  if (::getloadavg(load, 3) < 0) load[0] = -1;
+  std::printf("\nLoad average at the end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   std::printf("\nPrecision: share of symbols whose identifier resolves to themselves\n");
-  std::printf("%-11s %5s %8s | %9s %9s | %11s %11s | %13s\n", "language", "files", "symbols", "prec 0.1", "prec 0.2",
-              "avg len 0.1", "avg len 0.2", "ordinal 0.2");
+  std::printf("%-11s %5s %8s | %8s %8s %8s | %7s %7s %7s | %7s %7s\n", "language", "files", "symbols", "prec 0.1",
+              "prec 0.2", "prec 0.3", "len 0.1", "len 0.2", "len 0.3", "ord 0.2", "fp 0.3");
   LanguageStats all;
+  auto precision_row = [&](const std::string& name, const LanguageStats& st) {
+    const auto count = static_cast<double>(st.symbols);
+    std::printf("%-11s %5zu %8zu | %7.2f%% %7.2f%% %7.3f%% | %7.1f %7.1f %7.1f | %6.2f%% %6.2f%%\n", name.c_str(),
+                st.files, st.symbols, pct(st.precise[0], st.symbols), pct(st.precise[1], st.symbols),
+                pct(st.precise[2], st.symbols), st.id_bytes[0] / count, st.id_bytes[1] / count,
+                st.id_bytes[2] / count, pct(st.numbered[1], st.symbols), pct(st.fingerprinted, st.symbols));
+  };
   for (const auto& [name, st] : stats) {
-    std::printf("%-11s %5zu %8zu | %8.2f%% %8.2f%% | %11.1f %11.1f | %12.2f%%\n", name.c_str(), st.files, st.symbols,
-                pct(st.precise[0], st.symbols), pct(st.precise[1], st.symbols),
-                st.id_bytes[0] / static_cast<double>(st.symbols), st.id_bytes[1] / static_cast<double>(st.symbols),
-                pct(st.numbered[1], st.symbols));
+    precision_row(name, st);
     all.files += st.files;
     all.symbols += st.symbols;
+    all.fingerprinted += st.fingerprinted;
     for (int v = 0; v < kVersionCount; ++v) {
       all.precise[v] += st.precise[v];
       all.numbered[v] += st.numbered[v];
       all.id_bytes[v] += st.id_bytes[v];
+      for (int type = 0; type < kEditCount; ++type) {
+        all.edits[type][v].total += st.edits[type][v].total;
+        all.edits[type][v].own += st.edits[type][v].own;
+        all.edits[type][v].broken += st.edits[type][v].broken;
+        all.edits[type][v].wrong += st.edits[type][v].wrong;
+      }
     }
   }
-  std::printf("%-11s %5zu %8zu | %8.2f%% %8.2f%% | %11.1f %11.1f | %12.2f%%\n", "all", all.files, all.symbols,
-              pct(all.precise[0], all.symbols), pct(all.precise[1], all.symbols),
-              all.id_bytes[0] / static_cast<double>(all.symbols), all.id_bytes[1] / static_cast<double>(all.symbols),
-              pct(all.numbered[1], all.symbols));
+  precision_row("all", all);
 
   std::printf(
-      "\nSurvival: share of measured symbols whose identifier from before the edit resolves to the same token "
-      "after it\n(kept: the same, among the symbols that resolved to themselves before the edit)\n");
-  std::printf("%-11s %-16s %8s | %8s %8s | %8s %8s\n", "language", "edit", "measured", "surv 0.1", "surv 0.2",
-              "kept 0.1", "kept 0.2");
-  for (const auto& [name, st] : stats) {
+      "\nLinks under edits: of the measured links that opened their own symbol before the edit, the share that "
+      "opens it after (own), opens nothing (broken) or opens another symbol (wrong)\n");
+  std::printf("%-11s %-16s %6s | %-23s | %-23s | %-23s\n", "language", "edit", "links", "0.1 own/broken/wrong",
+              "0.2 own/broken/wrong", "0.3 own/broken/wrong");
+  auto edit_rows = [&](const std::string& name, const LanguageStats& st) {
     for (int type = 0; type < kEditCount; ++type) {
       const Tally* t = st.edits[type];
-      std::printf("%-11s %-16s %8zu | %7.2f%% %7.2f%% | %7.2f%% %7.2f%%\n", name.c_str(), kEditNames[type], t[0].total,
-                  pct(t[0].ok, t[0].total), pct(t[1].ok, t[1].total), pct(t[0].kept, t[0].kept_base),
-                  pct(t[1].kept, t[1].kept_base));
+      std::printf("%-11s %-16s %6zu", name.c_str(), kEditNames[type], t[2].total);
+      for (int v = 0; v < kVersionCount; ++v) {
+        std::printf(" | %6.2f %6.2f %7.2f%%", pct(t[v].own, t[v].total), pct(t[v].broken, t[v].total),
+                    pct(t[v].wrong, t[v].total));
+      }
+      std::printf("\n");
     }
-  }
+  };
+  for (const auto& [name, st] : stats) edit_rows(name, st);
+  edit_rows("all", all);
 
   std::printf("\nExtraction time (CodeFile with identifiers), %s, %ju bytes, %d interleaved rounds\n",
               std::filesystem::path(largest).filename().c_str(),
@@ -499,5 +646,6 @@ int main(int argc, char** argv) {
     std::printf("  %s: median %8.1f ms, fastest %8.1f ms\n", kVersions[v], median[v], fastest[v]);
   }
   std::printf("  0.2 / 0.1: median %.3f, fastest %.3f\n", median[1] / median[0], fastest[1] / fastest[0]);
+  std::printf("  0.3 / 0.1: median %.3f, fastest %.3f\n", median[2] / median[0], fastest[2] / fastest[0]);
   return 0;
 }

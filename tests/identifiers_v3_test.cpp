@@ -49,6 +49,9 @@ const EditCase kCases[] = {
     // is answered, which here is the inserted one.
     {"js statement duplicated above", "t.js", kTrack,
      "function f() {\n  track(a, 1);\n  track(a, 2);\n  track(a, 2);\n}\n", "a", 1, 1},
+    // Two uses in one statement are told apart by where they stand in it.
+    {"js twins in one statement", "t.js", "function f() {\n  g(a, a);\n}\n",
+     "let z;\nfunction f() {\n  g(a, a);\n  g(a, a, 1);\n}\n", "a", 1, 1},
     {"js nested body edited", "t.js", "describe('a', () => {\n  one();\n});\ndescribe('b', () => {\n  two();\n});\n",
      "describe('a', () => {\n  one();\n});\ndescribe('b', () => {\n  three();\n});\n", "describe", 1, 1},
     // TSX
@@ -159,7 +162,7 @@ TEST_F(IdentifiersV3Test, WorkedExamples) {
   ASSERT_EQ(twins.size(), 2u);
   const std::string first = same.symbol(twins[0]).id, second = same.symbol(twins[1]).id;
   EXPECT_EQ(second, first + ":#2");
-  EXPECT_NE(first.find(":@s-"), std::string::npos);
+  EXPECT_NE(first.find(":@s6-"), std::string::npos) << first;  // "track(" comes before it
   // A chain of its own carries no ending: the "0.2" identifier as it was.
   const CodeFile store = parse("store.js", "class Store {\n  load() { return this.cache; }\n}\n");
   const CodeFile store_v2 = parse("store.js", "class Store {\n  load() { return this.cache; }\n}\n", "0.2");
@@ -172,8 +175,8 @@ TEST_F(IdentifiersV3Test, UnknownEndingsResolveToNothing) {
   const CodeFile track = parse("t.js", kTrack);
   const std::string chain =
       "root:function_declaration:f:statement_block:expression_statement:call_expression:track:arguments:identifier:a";
-  for (const std::string ending : {":@1-00000000", ":@1-ZZZZZZZZ", ":@0-00000000", ":@s-0000000", ":#2", ":@9-",
-                                   ":@s-00000000:#2"}) {
+  for (const std::string ending : {":@1-00000000", ":@1-ZZZZZZZZ", ":@0-00000000", ":@s0-0000000", ":#2", ":@9-",
+                                   ":@s0-00000000:#2", ":@s-00000000", ":@s01-00000000"}) {
     EXPECT_EQ(track.find_symbol_by_id(chain + ending), std::nullopt) << ending;
   }
   // The bare chain names two different statements: nothing.

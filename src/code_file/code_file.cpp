@@ -327,6 +327,11 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
         open[top - level].waiting.push_back(added.prints + static_cast<std::uint32_t>(level - 1));
       }
       open[top - (added.print_count - 1)].waiting.push_back((added.prints + added.print_count - 1) | kWholeText);
+      // Each open node from the statement down has read its text up to the
+      // start of its open child (the parent: up to the symbol).
+      std::uint64_t offset = 0;
+      for (std::size_t at = statement; at < top; ++at) offset += open[at].whole.n;
+      added.print_offset = static_cast<std::uint32_t>(offset);
     }
   };
   auto pop = [&] {
@@ -453,11 +458,13 @@ void CodeFile::choose_fingerprints() {
       std::swap(undecided, next);
     }
     if (undecided.empty()) continue;
-    counts.clear();
+    // Within one statement's text the offset tells symbols apart; the
+    // ordinal counts identical statements.
+    std::unordered_map<std::uint64_t, std::uint32_t> copies;
     std::size_t at = 0;
     for (const std::uint32_t member : group) {
       Symbol& symbol = symbols_[member];
-      const std::uint32_t ordinal = ++counts[full_print(symbol)];
+      const std::uint32_t ordinal = ++copies[std::uint64_t{full_print(symbol)} << 32 | symbol.print_offset];
       if (at < undecided.size() && undecided[at] == member) {
         symbol.print_level = kFullText;
         symbol.ordinal = ordinal;
@@ -473,7 +480,8 @@ std::uint32_t CodeFile::print_at(const Symbol& symbol, std::uint16_t level) cons
 
 std::string CodeFile::fingerprint_suffix(const Symbol& symbol) const {
   if (symbol.print_level == 0) return {};
-  std::string out = ":@" + (symbol.print_level == kFullText ? std::string("s") : std::to_string(symbol.print_level));
+  std::string out = ":@" + (symbol.print_level == kFullText ? "s" + std::to_string(symbol.print_offset)
+                                                             : std::to_string(symbol.print_level));
   out += '-';
   const std::uint32_t print = print_at(symbol, symbol.print_level);
   for (int shift = 28; shift >= 0; shift -= 4) out += kHexDigits[(print >> shift) & 0xF];
@@ -657,8 +665,8 @@ std::vector<std::size_t> CodeFile::chain_candidates(std::string_view chain) cons
 namespace {
 
 // Splits a "0.3" identifier into its chain and ending: `:@LEVEL-HASH` with
-// LEVEL a number from 1 or "s", HASH eight lower-case hex digits, then
-// optionally `:#ORDINAL` from 2. Nothing when `id` has no such ending.
+// LEVEL a number from 1 or "s" and the offset in the statement, HASH eight
+// lower-case hex digits, then optionally `:#ORDINAL` from 2. Nothing when `id` has no such ending.
 template <typename Print>
 std::optional<std::string_view> split_fingerprint(std::string_view id, Print& print) {
   auto digits = [](std::string_view text) {
@@ -680,8 +688,12 @@ std::optional<std::string_view> split_fingerprint(std::string_view id, Print& pr
   const std::string_view level = ending.substr(0, dash);
   const std::string_view hex = ending.substr(dash + 1);
   if (hex.find_first_not_of("0123456789abcdef") != std::string_view::npos) return std::nullopt;
-  if (level == "s") {
+  if (level.size() > 1 && level[0] == 's' && digits(level.substr(1)) && level.size() <= 11 &&
+      (level.size() == 2 || level[1] != '0')) {
+    const unsigned long long offset = std::stoull(std::string(level.substr(1)));
+    if (offset > UINT32_MAX) return std::nullopt;
     print.level = UINT16_MAX;
+    print.offset = static_cast<std::uint32_t>(offset);
   } else if (digits(level) && level.size() <= 4 && level[0] != '0') {
     const unsigned long value = std::stoul(std::string(level));
     if (value >= UINT16_MAX) return std::nullopt;
@@ -707,8 +719,8 @@ std::optional<std::size_t> CodeFile::find_by_fingerprint(std::string_view id) co
 }
 
 // Without a fingerprint the identifier was made when its chain was the only
-// one: a single candidate is it; among several only exact copies of one
-// statement are answered (the first), else nothing. With one, the candidates
+// one: a single candidate is it; among several only the same place in exact
+// copies of one statement is answered (the first), else nothing. With one, the candidates
 // whose fingerprint at the level matches; one is it, several are answered
 // only when they are copies of one statement (by ordinal, else the first).
 std::optional<std::size_t> CodeFile::choose_candidate(const std::vector<std::size_t>& candidates,
@@ -717,8 +729,9 @@ std::optional<std::size_t> CodeFile::choose_candidate(const std::vector<std::siz
   for (const std::size_t index : candidates) {
     const Symbol& symbol = symbols_[index];
     if (print.level == 0 ||
-        (print.level == kFullText ? full_print(symbol) == print.hash
-                                  : print.level < symbol.print_count && print_at(symbol, print.level) == print.hash)) {
+        (print.level == kFullText
+             ? full_print(symbol) == print.hash && symbol.print_offset == print.offset
+             : print.level < symbol.print_count && print_at(symbol, print.level) == print.hash)) {
       matches.push_back(index);
     }
   }
@@ -728,9 +741,10 @@ std::optional<std::size_t> CodeFile::choose_candidate(const std::vector<std::siz
     return matches[print.ordinal - 1];
   }
   if (matches.size() == 1) return matches[0];
-  const std::uint32_t first = full_print(symbols_[matches[0]]);
+  const Symbol& first = symbols_[matches[0]];
   for (const std::size_t index : matches) {
-    if (full_print(symbols_[index]) != first) return std::nullopt;
+    const Symbol& symbol = symbols_[index];
+    if (full_print(symbol) != full_print(first) || symbol.print_offset != first.print_offset) return std::nullopt;
   }
   return matches[0];
 }

@@ -111,6 +111,8 @@ class CodeFile {
     std::uint32_t prints = 0;
     std::uint16_t print_count = 0;
     std::uint16_t print_level = 0;
+    // "0.3": where the symbol starts in its statement's text, blanks left out.
+    std::uint32_t print_offset = 0;
   };
   static constexpr std::uint16_t kFullText = UINT16_MAX;
 
@@ -118,6 +120,7 @@ class CodeFile {
   struct Fingerprint {
     std::uint16_t level = 0;
     std::uint32_t hash = 0;
+    std::uint32_t offset = 0;  // with level kFullText
     std::uint32_t ordinal = 1;
   };
 

@@ -2,7 +2,7 @@
 // last ".", or the whole path without one) compared exactly with the
 // extensions the back end parses; and the identifier rules of new links.
 /** The identifier rules new links are made with; links already written keep their own version. */
-export const NEW_LINK_VERSION = '0.2';
+export const NEW_LINK_VERSION = '0.3';
 
 export const LINKABLE_EXTENSIONS: readonly string[] = ['js', 'ts', 'jsx', 'tsx', 'css', 'rs'];
 
