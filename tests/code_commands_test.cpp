@@ -175,7 +175,8 @@ TEST_F(CodeCommandsTest, VersionChoosesTheIdentifierRules) {
   const struct {
     std::optional<std::string> version;
     std::optional<std::string> id;  // nothing: the answer is null
-  } cases[] = {{std::nullopt, v1_id}, {"0.1", v1_id}, {"0.2", v2_id}, {"0.3", v2_id}, {"0.4", std::nullopt}, {"", std::nullopt}};
+  } cases[] = {{std::nullopt, v1_id},           {"0.1", v1_id},        {"0.2", v2_id},
+               {"0.3", v2_id + ":@2-95d9782a"}, {"0.4", std::nullopt}, {"", std::nullopt}};
   const std::string items = call("symbols_for_file", {{"filePath", "store.js"}}).value;
   ASSERT_NE(items, "null");
   for (const auto& c : cases) {

@@ -43,8 +43,8 @@ const EditCase kCases[] = {
      std::nullopt},
     {"js unrelated symbol renamed", "t.js", kTrack, "function f() {\n  trackRenamed(a, 1);\n  track(a, 2);\n}\n", "a",
      1, 1},
-    {"js sibling appended after", "t.js", kTrack,
-     "function f() {\n  track(a, 1);\n  track(a, 2);\n  track(a, 2);\n}\n", "a", 1, 1},
+    {"js sibling appended after", "t.js", kTrack, "function f() {\n  track(a, 1);\n  track(a, 2);\n  track(a, 2);\n}\n",
+     "a", 1, 1},
     // The same text as "appended after": of two identical copies the first
     // is answered, which here is the inserted one.
     {"js statement duplicated above", "t.js", kTrack,
@@ -56,16 +56,35 @@ const EditCase kCases[] = {
      "describe('a', () => {\n  one();\n});\ndescribe('b', () => {\n  three();\n});\n", "describe", 1, 1},
     // TSX
     {"tsx same-shaped line before", "s.test.tsx", kExpect,
-     "it('adds', () => {\n  expect(sum).toBe(3);\n  expect(sum).toBe(3);\n  expect(sum).toBe(4);\n});\n", "sum", 1,
-     2},
+     "it('adds', () => {\n  expect(sum).toBe(3);\n  expect(sum).toBe(3);\n  expect(sum).toBe(4);\n});\n", "sum", 1, 2},
     {"tsx earlier line deleted", "s.test.tsx", kExpect, "it('adds', () => {\n  expect(sum).toBe(4);\n});\n", "sum", 1,
      0},
     {"tsx own statement edited", "s.test.tsx", kExpect,
      "it('adds', () => {\n  expect(sum).toBe(3);\n  expect(sum).toBe(5);\n});\n", "sum", 1, std::nullopt},
-    // A chain that was alone when linked: a new, different statement of the
-    // same shape cannot be told from it.
+    // A chain that was alone when linked carries its statement's
+    // fingerprint: a new, different statement of the same shape is told
+    // from it.
     {"tsx new different twin", "s.test.tsx", "it('adds', () => {\n  expect(sum).toBe(3);\n});\n",
-     "it('adds', () => {\n  expect(sum).toBe(9);\n  expect(sum).toBe(3);\n});\n", "sum", 0, std::nullopt},
+     "it('adds', () => {\n  expect(sum).toBe(9);\n  expect(sum).toBe(3);\n});\n", "sum", 0, 1},
+    // Identical statements are told apart by their neighbours: editing the
+    // first copy breaks its link instead of moving it to the second.
+    {"js first of identical copies edited", "t.js", "function f() {\n  a();\n  m(x);\n  b();\n  m(x);\n}\n",
+     "function f() {\n  a();\n  m(x, 1);\n  b();\n  m(x);\n}\n", "x", 0, std::nullopt},
+    {"js identical copies, unrelated line before", "t.js", "function f() {\n  a();\n  m(x);\n  b();\n  m(x);\n}\n",
+     "function f() {\n  z();\n  a();\n  m(x);\n  b();\n  m(x);\n}\n", "x", 1, 1},
+    // A run of copies: appending one more changes the run, so the last
+    // copy's link breaks instead of opening the new last one.
+    {"js copy appended to a run", "t.js", "function f() {\n  a();\n  m(x);\n  m(x);\n  b();\n}\n",
+     "function f() {\n  a();\n  m(x);\n  m(x);\n  m(x);\n  b();\n}\n", "x", 1, std::nullopt},
+    // Copies in different objects are told apart by the statement that
+    // holds each object.
+    {"tsx same pair in another object", "o.test.tsx",
+     "expect(r[1]).toMatchObject({\n  status: 'ok',\n  n: 1,\n})\nexpect(r[2]).toMatchObject({\n  status: 'ok',\n  n: "
+     "1,\n})\n",
+     "expect(r[1]).toMatchObject({\n  status: 'ok',\n  n: 1,\n})\nexpect(r[1]).toMatchObject({\n  status: 'ok',\n  n: "
+     "1,\n})\n"
+     "expect(r[2]).toMatchObject({\n  status: 'ok',\n  n: 1,\n})\n",
+     "status", 1, 2},
     {"tsx exact twin after", "s.test.tsx", "it('adds', () => {\n  expect(sum).toBe(3);\n});\n",
      "it('adds', () => {\n  expect(sum).toBe(3);\n  expect(sum).toBe(3);\n});\n", "sum", 0, 0},
     // TypeScript: array elements are told apart below their statement.
@@ -80,6 +99,14 @@ const EditCase kCases[] = {
     {"rust own statement edited", "p.rs", kPush, "fn f() {\n    push(x, 1);\n    push(x, 4);\n}\n", "x", 1,
      std::nullopt},
     {"rust function before", "p.rs", kPush, "fn g() {}\nfn f() {\n    push(x, 1);\n    push(x, 2);\n}\n", "x", 1, 1},
+    // An else-if branch inserted before: the chain of the symbol shifts one
+    // level deeper, and the branch now at its old depth is a different
+    // statement; the link breaks rather than opening it.
+    {"rust else-if branch inserted before", "i.rs",
+     "fn f() {\n    if l.peek(A) {\n        a();\n    } else if l.peek(B) {\n        b();\n    }\n}\n",
+     "fn f() {\n    if l.peek(A) {\n        a();\n    } else if l.peek(C) {\n        c();\n    } else if l.peek(B) {\n"
+     "        b();\n    }\n}\n",
+     "peek", 1, std::nullopt},
     // CSS
     {"css same-shaped rule before", "s.css", kRules, ".a { color: red; }\n.a { color: red; }\n.a { color: blue; }\n",
      "color", 1, 2},
@@ -115,8 +142,8 @@ TEST_F(IdentifiersV3Test, EditsKeepOrBreakButNeverMoveALink) {
     const std::string id = before.symbol(linked[c.linked]).id;
     ASSERT_EQ(before.find_symbol_by_id(id), linked[c.linked]) << id;
 
-    const std::string after_text =
-        std::string(c.after) + (std::string(c.label) == "js lines at the top" ? std::string(c.before) : "");
+    const std::string after_text = std::string(c.after) +
+                                   (std::string(c.label) == "js lines at the top" ? std::string(c.before) : "");
     const CodeFile after = parse(c.file, after_text);
     const auto found = after.find_symbol_by_id(id);
     const auto batch = after.find_symbols_by_ids({id});
@@ -161,13 +188,22 @@ TEST_F(IdentifiersV3Test, WorkedExamples) {
   const auto twins = uses(same, "a");
   ASSERT_EQ(twins.size(), 2u);
   const std::string first = same.symbol(twins[0]).id, second = same.symbol(twins[1]).id;
+  // Identical statements: the offset ("track(" comes before it), the
+  // statement's fingerprint, the fingerprint of the run's context; within
+  // the run, the ordinal.
+  const std::string chain =
+      "root:function_declaration:f:statement_block:expression_statement:call_expression:track:arguments:identifier:a";
+  EXPECT_EQ(first.substr(0, chain.size() + 5), chain + ":@s6-") << first;
+  EXPECT_EQ(first.size(), chain.size() + 5 + 17) << first;
   EXPECT_EQ(second, first + ":#2");
-  EXPECT_NE(first.find(":@s6-"), std::string::npos) << first;  // "track(" comes before it
-  // A chain of its own carries no ending: the "0.2" identifier as it was.
+  // A chain of its own ends with its statement's fingerprint, level D.
   const CodeFile store = parse("store.js", "class Store {\n  load() { return this.cache; }\n}\n");
-  const CodeFile store_v2 = parse("store.js", "class Store {\n  load() { return this.cache; }\n}\n", "0.2");
-  ASSERT_EQ(store.symbol_count(), store_v2.symbol_count());
-  for (std::size_t i = 0; i < store.symbol_count(); ++i) EXPECT_EQ(store.symbol(i).id, store_v2.symbol(i).id);
+  const auto cache = uses(store, "cache");
+  ASSERT_EQ(cache.size(), 1u);
+  const std::string id = store.symbol(cache[0]).id;
+  EXPECT_EQ(id.substr(0, id.size() - 8),
+            "root:class_declaration:Store:class_body:method_definition:load:statement_block:return_statement:"
+            "member_expression:property_identifier:cache:@2-");
 }
 
 // A malformed or foreign ending resolves to nothing, not to a guess.

@@ -4,6 +4,8 @@
 #include "code_file/code_file.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -147,6 +149,11 @@ struct OpenNode {
   std::uint32_t read = 0, end = 0;
   bool container = false;
   std::vector<std::uint32_t> waiting;
+  // The node's statement record when it is a statement; for a container,
+  // its last named child so far (both UINT32_MAX when none).
+  std::uint32_t statement = UINT32_MAX, last_child = UINT32_MAX;
+  // The nearest statement among the node and its ancestors.
+  std::uint32_t enclosing = UINT32_MAX;
 };
 constexpr std::uint32_t kWholeText = 0x80000000U;
 
@@ -225,6 +232,7 @@ errors::Result<CodeFile> CodeFile::parse_with(CodeFile file, std::string_view ex
   if (kNumbersSymbols<Rules>) file.number_symbols();
   if constexpr (kFingerprints<Rules>) {
     file.fingerprints_ = true;
+    file.find_contexts();
     file.choose_fingerprints();
   }
   return file;
@@ -274,6 +282,7 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
   // "0.3": the open nodes, in step with `stack`, hash their text as the walk
   // reads it; each byte is read once, by the innermost node that holds it.
   std::vector<OpenNode> open;
+  std::uint32_t last_top = kNoStatement;  // the last named child of the root
   auto read_up_to = [&](OpenNode& node, std::uint32_t at) {
     if (at <= node.read) return;
     const std::string_view text = read_bytes(node.read, at);
@@ -302,6 +311,20 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
       opened.end = ts_node_end_byte(node);
       opened.container = rules.is_container(kind);
       opened.waiting.clear();
+      opened.statement = kNoStatement;
+      opened.last_child = kNoStatement;
+      opened.enclosing = stack.size() == 1 ? kNoStatement : open[stack.size() - 2].enclosing;
+      // Named children of the root and of containers are statements, linked
+      // to their named neighbours.
+      if ((stack.size() == 1 || open[stack.size() - 2].container) && ts_node_is_named(node)) {
+        std::uint32_t& last = stack.size() == 1 ? last_top : open[stack.size() - 2].last_child;
+        const auto index = static_cast<std::uint32_t>(statements_.size());
+        statements_.push_back({0, last, kNoStatement, opened.enclosing});
+        if (last != kNoStatement) statements_[last].next = index;
+        last = index;
+        opened.statement = index;
+        opened.enclosing = index;
+      }
     }
     if (!rules.should_include_symbol(kind)) return;
     for (; linked < stack.size(); ++linked) {
@@ -332,6 +355,7 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
       std::uint64_t offset = 0;
       for (std::size_t at = statement; at < top; ++at) offset += open[at].whole.n;
       added.print_offset = static_cast<std::uint32_t>(offset);
+      added.statement = open[statement].statement;
     }
   };
   auto pop = [&] {
@@ -339,6 +363,10 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
     if constexpr (kFingerprints<Rules>) {
       OpenNode& closed = open[stack.size() - 1];
       read_up_to(closed, closed.end);
+      if (closed.statement != kNoStatement) {
+        statements_[closed.statement].print = closed.whole.fingerprint();
+        statements_[closed.statement].outline = closed.elided.fingerprint();
+      }
       for (const std::uint32_t slot : closed.waiting) {
         prints_[slot & ~kWholeText] = (slot & kWholeText) ? closed.whole.fingerprint() : closed.elided.fingerprint();
       }
@@ -426,10 +454,13 @@ void CodeFile::number_symbols() {
   for (std::size_t index = 0; index < symbols_.size(); ++index) symbols_[index].ordinal = ++seen[classes[index]];
 }
 
-// Among the symbols of one chain, each takes the lowest level whose
-// fingerprint no other symbol of the chain has; the rest take their
-// statement's whole text and an ordinal among the symbols of the chain with
-// the same one.
+// A symbol alone in its chain takes its statement's fingerprint (with nested
+// containers left out), so that a new symbol of the same chain never takes
+// its place. Among the symbols of one chain, each takes the lowest level
+// whose fingerprint no other symbol of the chain has; the rest take their
+// statement's whole text and offset, then, where statements are identical,
+// the fingerprint of their neighbours, and an ordinal only among symbols that
+// all of these leave equal.
 void CodeFile::choose_fingerprints() {
   const std::vector<std::uint32_t> classes = chain_classes();
   std::vector<std::vector<std::uint32_t>> groups(symbols_.size());
@@ -437,9 +468,16 @@ void CodeFile::choose_fingerprints() {
     groups[classes[index]].push_back(static_cast<std::uint32_t>(index));
   }
   std::unordered_map<std::uint32_t, std::uint32_t> counts;
+  std::unordered_map<std::uint64_t, std::uint32_t> places;
+  std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t> copies;
   std::vector<std::uint32_t> undecided, next;
   for (const std::vector<std::uint32_t>& group : groups) {
-    if (group.size() < 2) continue;
+    if (group.empty()) continue;
+    if (group.size() == 1) {
+      Symbol& symbol = symbols_[group[0]];
+      symbol.print_level = static_cast<std::uint16_t>(symbol.print_count - 1);
+      continue;
+    }
     std::uint16_t levels = UINT16_MAX;
     for (const std::uint32_t member : group) levels = std::min<std::uint16_t>(levels, symbols_[member].print_count - 1);
     undecided = group;
@@ -458,18 +496,47 @@ void CodeFile::choose_fingerprints() {
       std::swap(undecided, next);
     }
     if (undecided.empty()) continue;
-    // Within one statement's text the offset tells symbols apart; the
-    // ordinal counts identical statements.
-    std::unordered_map<std::uint64_t, std::uint32_t> copies;
-    std::size_t at = 0;
-    for (const std::uint32_t member : group) {
+    // Within one statement's text the offset tells symbols apart; identical
+    // statements, by their neighbours; the ordinal counts what is left.
+    auto place = [&](const Symbol& symbol) { return std::uint64_t{full_print(symbol)} << 32 | symbol.print_offset; };
+    places.clear();
+    for (const std::uint32_t member : group) ++places[place(symbols_[member])];
+    copies.clear();
+    for (const std::uint32_t member : undecided) {
       Symbol& symbol = symbols_[member];
-      const std::uint32_t ordinal = ++copies[std::uint64_t{full_print(symbol)} << 32 | symbol.print_offset];
-      if (at < undecided.size() && undecided[at] == member) {
-        symbol.print_level = kFullText;
-        symbol.ordinal = ordinal;
-        ++at;
-      }
+      symbol.print_level = kFullText;
+      if (places[place(symbol)] == 1) continue;
+      symbol.with_context = true;
+      symbol.ordinal = ++copies[{full_print(symbol), symbol.print_offset, context_print(symbol)}];
+    }
+  }
+}
+
+void CodeFile::find_contexts() {
+  auto add_hex = [](TextHash& text, std::uint32_t print) {
+    char digits[8];
+    for (int at = 0; at < 8; ++at) digits[at] = kHexDigits[(print >> (28 - 4 * at)) & 0xF];
+    text.add_text(std::string_view(digits, 8));
+  };
+  for (std::uint32_t first = 0; first < statements_.size(); ++first) {
+    const Statement& head = statements_[first];
+    // Each run is handled once, from its first statement.
+    if (head.previous != kNoStatement && statements_[head.previous].print == head.print) continue;
+    std::uint32_t length = 1, last = first;
+    while (statements_[last].next != kNoStatement && statements_[statements_[last].next].print == head.print) {
+      last = statements_[last].next;
+      ++length;
+    }
+    TextHash text;
+    if (head.previous != kNoStatement) add_hex(text, statements_[head.previous].print);
+    text.add_text(",");
+    if (statements_[last].next != kNoStatement) add_hex(text, statements_[statements_[last].next].print);
+    text.add_text("," + std::to_string(length) + ",");
+    if (head.outer != kNoStatement) add_hex(text, statements_[head.outer].outline);
+    const std::uint32_t context = text.fingerprint();
+    for (std::uint32_t at = first;; at = statements_[at].next) {
+      statements_[at].context = context;
+      if (at == last) break;
     }
   }
 }
@@ -481,10 +548,16 @@ std::uint32_t CodeFile::print_at(const Symbol& symbol, std::uint16_t level) cons
 std::string CodeFile::fingerprint_suffix(const Symbol& symbol) const {
   if (symbol.print_level == 0) return {};
   std::string out = ":@" + (symbol.print_level == kFullText ? "s" + std::to_string(symbol.print_offset)
-                                                             : std::to_string(symbol.print_level));
+                                                            : std::to_string(symbol.print_level));
   out += '-';
-  const std::uint32_t print = print_at(symbol, symbol.print_level);
-  for (int shift = 28; shift >= 0; shift -= 4) out += kHexDigits[(print >> shift) & 0xF];
+  auto hex = [&out](std::uint32_t print) {
+    for (int shift = 28; shift >= 0; shift -= 4) out += kHexDigits[(print >> shift) & 0xF];
+  };
+  hex(print_at(symbol, symbol.print_level));
+  if (symbol.with_context) {
+    out += '-';
+    hex(context_print(symbol));
+  }
   return out + ordinal_suffix(symbol.ordinal);
 }
 
@@ -684,10 +757,19 @@ std::optional<std::string_view> split_fingerprint(std::string_view id, Print& pr
   if (at == std::string_view::npos) return std::nullopt;
   const std::string_view ending = rest.substr(at + 2);
   const auto dash = ending.find('-');
-  if (dash == std::string_view::npos || ending.size() != dash + 9) return std::nullopt;
+  if (dash == std::string_view::npos) return std::nullopt;
   const std::string_view level = ending.substr(0, dash);
-  const std::string_view hex = ending.substr(dash + 1);
-  if (hex.find_first_not_of("0123456789abcdef") != std::string_view::npos) return std::nullopt;
+  std::string_view hex = ending.substr(dash + 1);
+  auto is_hex = [](std::string_view text) {
+    return text.size() == 8 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+  };
+  if (hex.size() == 17 && hex[8] == '-' && !level.empty() && level[0] == 's') {
+    if (!is_hex(hex.substr(9))) return std::nullopt;
+    print.has_context = true;
+    print.context = static_cast<std::uint32_t>(std::stoul(std::string(hex.substr(9)), nullptr, 16));
+    hex = hex.substr(0, 8);
+  }
+  if (!is_hex(hex)) return std::nullopt;
   if (level.size() > 1 && level[0] == 's' && digits(level.substr(1)) && level.size() <= 11 &&
       (level.size() == 2 || level[1] != '0')) {
     const unsigned long long offset = std::stoull(std::string(level.substr(1)));
@@ -729,9 +811,9 @@ std::optional<std::size_t> CodeFile::choose_candidate(const std::vector<std::siz
   for (const std::size_t index : candidates) {
     const Symbol& symbol = symbols_[index];
     if (print.level == 0 ||
-        (print.level == kFullText
-             ? full_print(symbol) == print.hash && symbol.print_offset == print.offset
-             : print.level < symbol.print_count && print_at(symbol, print.level) == print.hash)) {
+        (print.level == kFullText ? full_print(symbol) == print.hash && symbol.print_offset == print.offset &&
+                                        (!print.has_context || context_print(symbol) == print.context)
+                                  : print.level < symbol.print_count && print_at(symbol, print.level) == print.hash)) {
       matches.push_back(index);
     }
   }

@@ -113,14 +113,36 @@ class CodeFile {
     std::uint16_t print_level = 0;
     // "0.3": where the symbol starts in its statement's text, blanks left out.
     std::uint32_t print_offset = 0;
+    // "0.3": its statement, an index into statements_.
+    std::uint32_t statement = 0;
+    // "0.3": the ending spells the statement's context (kFullText only).
+    bool with_context = false;
+  };
+  static constexpr std::uint32_t kNoStatement = UINT32_MAX;
+
+  // "0.3": a statement of the file, its fingerprint, its named neighbours
+  // among the children of its container (kNoStatement at either end) and the
+  // fingerprint of its context (see find_contexts).
+  struct Statement {
+    std::uint32_t print = 0;
+    std::uint32_t previous = kNoStatement;
+    std::uint32_t next = kNoStatement;
+    // The statement whose text holds this one's container, and this one's
+    // fingerprint with nested containers left out.
+    std::uint32_t outer = kNoStatement;
+    std::uint32_t outline = 0;
+    std::uint32_t context = 0;
   };
   static constexpr std::uint16_t kFullText = UINT16_MAX;
 
-  // A parsed "0.3" identifier ending: `:@LEVEL-HASH`, then `:#ORDINAL`.
+  // A parsed "0.3" identifier ending: `:@LEVEL-HASH`, `:@sOFFSET-HASH` or
+  // `:@sOFFSET-HASH-CONTEXT`, then `:#ORDINAL`.
   struct Fingerprint {
     std::uint16_t level = 0;
     std::uint32_t hash = 0;
     std::uint32_t offset = 0;  // with level kFullText
+    bool has_context = false;
+    std::uint32_t context = 0;
     std::uint32_t ordinal = 1;
   };
 
@@ -141,6 +163,13 @@ class CodeFile {
   std::uint32_t print_at(const Symbol& symbol, std::uint16_t level) const;
   std::uint32_t full_print(const Symbol& symbol) const { return prints_[symbol.prints + symbol.print_count - 1]; }
   std::string fingerprint_suffix(const Symbol& symbol) const;
+  // "0.3": gives each statement the fingerprint of its context: the nearest
+  // different statement before and after its run of identical neighbours,
+  // the run's length and the outline of the statement that holds its
+  // container. It tells identical statements apart by the text around them,
+  // and any change to the run itself changes it.
+  void find_contexts();
+  std::uint32_t context_print(const Symbol& symbol) const { return statements_[symbol.statement].context; }
   // The symbols whose chain (identifier without ending) is exactly `chain`.
   std::vector<std::size_t> chain_candidates(std::string_view chain) const;
   // "0.3": the candidate `print` names among `candidates` (in walk order).
@@ -166,6 +195,7 @@ class CodeFile {
   std::vector<Symbol> symbols_;
   std::vector<IdNode> id_nodes_;
   std::vector<std::uint32_t> prints_;  // "0.3" fingerprints, by Symbol::prints
+  std::vector<Statement> statements_;  // "0.3", by Symbol::statement
   bool fingerprints_ = false;          // identifiers end with a fingerprint ("0.3")
 };
 

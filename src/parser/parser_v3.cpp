@@ -17,10 +17,10 @@ struct ContainerRow {
 const std::vector<ContainerRow>& container_table() {
   static const std::vector<ContainerRow> table = {
       {{"js", "jsx"},
-       {"program", "statement_block", "class_body", "switch_body", "switch_case", "switch_default"}},
+       {"program", "statement_block", "class_body", "switch_body", "switch_case", "switch_default", "object"}},
       {{"ts", "tsx"},
-       {"program", "statement_block", "class_body", "switch_body", "switch_case", "switch_default", "enum_body",
-        "interface_body", "object_type"}},
+       {"program", "statement_block", "class_body", "switch_body", "switch_case", "switch_default", "object",
+        "enum_body", "interface_body", "object_type"}},
       {{"rs"},
        {"source_file", "block", "declaration_list", "field_declaration_list", "enum_variant_list", "match_block"}},
       {{"css"}, {"stylesheet", "block"}},
