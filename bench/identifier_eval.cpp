@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -547,6 +548,7 @@ int main(int argc, char** argv) {
       for (const Trial& trial : make_trials(type, text, nodes, symbol_nodes, lang, samples)) {
         const std::string edited = apply_edits(text, trial.edits);
         std::ofstream(edited_path, std::ios::binary | std::ios::trunc) << edited;
+        std::set<std::size_t> own_before;  // symbols whose link of the version before the newest stays own
         for (int v = 0; v < kVersionCount; ++v) {
           const Extracted after = extract(edited_path, edited, kVersions[v]);
           Tally& tally = st.edits[type][v];
@@ -562,8 +564,19 @@ int main(int argc, char** argv) {
                                         : std::vector<std::optional<std::size_t>>(ids.size());
           for (std::size_t k = 0; k < ids.size(); ++k) {
             ++tally.total;
-            if (!found[k]) ++tally.broken;
-            else if (after.starts[*found[k]] == *moved(base[v].starts[asked[k]], trial.edits)) ++tally.own;
+            if (!found[k]) {
+              ++tally.broken;
+              // QUORVEL_EVAL_LOST=1 lists the links of the newest version that break where the version
+              // before it stays own.
+              if (v == kVersionCount - 1 && own_before.contains(asked[k]) && std::getenv("QUORVEL_EVAL_LOST")) {
+                const std::uint32_t at = *moved(base[v].starts[asked[k]], trial.edits);
+                std::fprintf(stderr, "lost: %s [%s] %s\n  near: %s\n", path.c_str(), kEditNames[type], ids[k].c_str(),
+                             edited.substr(at > 80 ? at - 80 : 0, 160).c_str());
+              }
+            } else if (after.starts[*found[k]] == *moved(base[v].starts[asked[k]], trial.edits)) {
+              ++tally.own;
+              if (v == kVersionCount - 2) own_before.insert(asked[k]);
+            }
             else {
               ++tally.wrong;
               // QUORVEL_EVAL_WRONG=1 lists the links of the newest version that open another symbol.
