@@ -1,6 +1,6 @@
 // The symbol commands through the router: argument decoding, the JSON
 // answers and their null cases, identifiers followed across edits, and relink
-// suggestions after renames, wraps and moves.
+// suggestions after renames, wraps, moves and edits.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -241,7 +242,8 @@ TEST_F(CodeCommandsTest, KeptFilesAnswerTheSameTextAsFreshParses) {
 }
 
 // Relink suggestions on small projects: the link is made on the first
-// version of the code, then the code changes on disk.
+// version of the code under each identifier version, then the code changes
+// on disk. Every suggestion carries a "0.3" identifier.
 TEST_F(CodeCommandsTest, SuggestionsFollowRenamesWrapsAndMovedFiles) {
   struct Case {
     const char* label;
@@ -305,53 +307,78 @@ TEST_F(CodeCommandsTest, SuggestionsFollowRenamesWrapsAndMovedFiles) {
        nullptr,
        0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    testing::TempDir dir;
-    dir.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
-    dir.write(c.link_file, c.before);
-    app::GuidesApp app;
-    commands::Router router{app};
-    app.open_project(dir.path().string());
-    const json args = {{"filePath", c.link_file}, {"row", 0u}, {"column", 9u}, {"version", "0.2"}};
-    const Answer picked = router.call("find_symbol_in_position", &args);
-    ASSERT_TRUE(picked.ok);
-    const json symbol = json::parse(picked.value);
-    ASSERT_EQ(symbol["name"], "greet");
-    const json query = {{"filePath", c.link_file}, {"id", symbol["id"]}, {"version", "0.2"}, {"name", "greet"}};
-    // While the link resolves there is nothing to suggest.
-    EXPECT_EQ(router.call("suggest_symbols", &query), (Answer{true, "[]"}));
+  for (const char* version : {"0.1", "0.2", "0.3"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + " under " + version);
+      testing::TempDir dir;
+      dir.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
+      dir.write(c.link_file, c.before);
+      app::GuidesApp app;
+      commands::Router router{app};
+      app.open_project(dir.path().string());
+      const json args = {{"filePath", c.link_file}, {"row", 0u}, {"column", 9u}, {"version", version}};
+      const Answer picked = router.call("find_symbol_in_position", &args);
+      ASSERT_TRUE(picked.ok);
+      const json symbol = json::parse(picked.value);
+      ASSERT_EQ(symbol["name"], "greet");
+      const json query = {{"filePath", c.link_file}, {"id", symbol["id"]}, {"version", version}, {"name", "greet"}};
+      // While the link resolves there is nothing to suggest.
+      EXPECT_EQ(router.call("suggest_symbols", &query), (Answer{true, "[]"}));
 
-    for (const auto& [file, text] : c.after) {
-      if (*text) {
-        dir.write(file, text);
-      } else {
-        std::filesystem::remove(dir.path() / file);
+      for (const auto& [file, text] : c.after) {
+        if (*text) {
+          dir.write(file, text);
+        } else {
+          std::filesystem::remove(dir.path() / file);
+        }
       }
+      const Answer answer = router.call("suggest_symbols", &query);
+      ASSERT_TRUE(answer.ok) << answer.value;
+      const json found = json::parse(answer.value);
+      ASSERT_TRUE(found.is_array());
+      EXPECT_LE(found.size(), 5u);
+      if (!c.name) {
+        EXPECT_EQ(found, json::array());
+        continue;
+      }
+      ASSERT_FALSE(found.empty());
+      EXPECT_EQ(found[0]["filePath"], c.path);
+      EXPECT_EQ(found[0]["reason"], c.reason);
+      EXPECT_EQ(found[0]["symbol"]["name"], c.name);
+      EXPECT_EQ(found[0]["symbol"]["start_line"], c.line);
+      // The suggestion is the "0.3" symbol at its place, and resolves there.
+      const json at = {{"filePath", found[0]["filePath"]},
+                       {"row", found[0]["symbol"]["start_line"]},
+                       {"column", found[0]["symbol"]["start_col"]},
+                       {"version", "0.3"}};
+      EXPECT_EQ(found[0]["symbol"], json::parse(router.call("find_symbol_in_position", &at).value));
+      const json details = {{"filePath", found[0]["filePath"]}, {"id", found[0]["symbol"]["id"]}, {"version", "0.3"}};
+      const Answer resolved = router.call("symbol_details_from_id", &details);
+      EXPECT_EQ(json::parse(resolved.value)["start_row"], c.line);
     }
-    const Answer answer = router.call("suggest_symbols", &query);
-    ASSERT_TRUE(answer.ok) << answer.value;
-    const json found = json::parse(answer.value);
-    ASSERT_TRUE(found.is_array());
-    EXPECT_LE(found.size(), 5u);
-    if (!c.name) {
-      EXPECT_EQ(found, json::array());
-      continue;
-    }
-    ASSERT_FALSE(found.empty());
-    EXPECT_EQ(found[0]["filePath"], c.path);
-    EXPECT_EQ(found[0]["reason"], c.reason);
-    EXPECT_EQ(found[0]["symbol"]["name"], c.name);
-    EXPECT_EQ(found[0]["symbol"]["start_line"], c.line);
-    EXPECT_EQ(found[0]["symbol"]["parser_version"], "0.2");
-    if (std::string(c.reason) == "moved to another file") {
-      EXPECT_EQ(found[0]["symbol"]["id"], symbol["id"]);
-    }
-    // The suggestion resolves where it says.
-    const json details = {{"filePath", found[0]["filePath"]}, {"id", found[0]["symbol"]["id"]}, {"version", "0.2"}};
-    const Answer resolved = router.call("symbol_details_from_id", &details);
-    EXPECT_EQ(json::parse(resolved.value)["start_row"], c.line);
   }
+}
+
+// A "0.3" link breaks when its statement is edited; the symbols with its
+// chain are offered first, the one at its offset in the statement before
+// the others, then the same name elsewhere.
+TEST_F(CodeCommandsTest, AnEditedStatementOffersTheSymbolAtItsOffsetFirst) {
+  dir_.write("a.js", "function greet() {}\nconst pair = [greet, greet];\n");
+  open();
+  const Answer picked = call("find_symbol_in_position",
+                             {{"filePath", "a.js"}, {"row", 1u}, {"column", 22u}, {"version", "0.3"}});
+  const json second = json::parse(picked.value);
+  ASSERT_EQ(second["start_col"], 21);
+  const json query = {{"filePath", "a.js"}, {"id", second["id"]}, {"version", "0.3"}, {"name", "greet"}};
+  EXPECT_EQ(call("suggest_symbols", query), (Answer{true, "[]"}));
+
+  dir_.write("a.js", "function greet() {}\nconst pair = [greet, greet, 1];\n");
+  const json found = json::parse(call("suggest_symbols", query).value);
+  std::vector<std::tuple<std::string, std::uint64_t, std::uint64_t>> got;
+  for (const json& s : found) got.emplace_back(s["reason"], s["symbol"]["start_line"], s["symbol"]["start_col"]);
+  EXPECT_EQ(got, (std::vector<std::tuple<std::string, std::uint64_t, std::uint64_t>>{
+                     {"edited in place", 1, 21}, {"edited in place", 1, 14}, {"moved in the file", 0, 9}}));
+  for (const json& s : found) EXPECT_EQ(s["symbol"]["parser_version"], "0.3");
 }
 
 }  // namespace

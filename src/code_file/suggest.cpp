@@ -1,7 +1,10 @@
-// Candidate search and ranking for relink suggestions. Identifiers are
-// compared as lists of their `:`-separated parts, with the ordinal of
-// repeated identifiers left off: the longest common subsequence of the parts
-// measures how much of the old place a candidate keeps.
+// Candidate search and ranking for relink suggestions. Candidates are read
+// with the newest identifier rules, so every suggestion carries a "0.3"
+// identifier. Identifiers are compared by their chains of node strings, cut
+// into their `:`-separated parts: what tells apart symbols of one chain (the
+// "0.2" ordinal, the "0.3" ending) says nothing of the place. The longest
+// common subsequence of the parts measures how much of the old place a
+// candidate keeps.
 
 #include "code_file/suggest.h"
 
@@ -12,20 +15,53 @@
 #include "code_file/file_cache.h"
 #include "parser/parser_v1.h"
 #include "parser/parser_v2.h"
+#include "parser/parser_v3.h"
 
 namespace quorvel::code_file {
 namespace {
 
-std::vector<std::string_view> id_parts(std::string_view id) {
-  // "…:#2" numbers a repeated identifier; the number says nothing of the place.
-  if (const auto hash = id.rfind(":#");
-      hash != std::string_view::npos && id.find_first_not_of("0123456789", hash + 2) == std::string_view::npos) {
-    id = id.substr(0, hash);
-  }
+bool all_of(std::string_view text, std::string_view characters) {
+  return !text.empty() && text.find_first_not_of(characters) == std::string_view::npos;
+}
+
+// An identifier of `version` split into its chain and, for a "0.3" one, the
+// offset in its statement its ending spells (empty when it spells none).
+struct Chain {
+  std::string_view text;
+  std::string_view offset;
+};
+
+// Cuts off "0.3"'s `:@LEVEL-HASH`, `:@sOFFSET-HASH` or `:@sOFFSET-HASH-CONTEXT`
+// and the `:#ORDINAL/COPIES` after it, or any other version's ordinal `:#N`.
+// An identifier without such an ending is all chain.
+Chain chain_of(std::string_view id, std::string_view version) {
+  constexpr std::string_view kDigits = "0123456789", kHex = "0123456789abcdef";
+  auto cut_ordinal = [&](std::string_view text, std::string_view characters) {
+    const auto hash = text.rfind(":#");
+    return hash != std::string_view::npos && all_of(text.substr(hash + 2), characters) ? text.substr(0, hash) : text;
+  };
+  if (version != parser::parser_v3::VERSION) return {cut_ordinal(id, kDigits), {}};
+  const std::string_view rest = cut_ordinal(id, "0123456789/");
+  const auto at = rest.rfind(":@");
+  if (at == std::string_view::npos) return {id, {}};
+  const std::string_view ending = rest.substr(at + 2);
+  const auto dash = ending.find('-');
+  const std::string_view level = ending.substr(0, dash);
+  const std::string_view prints = dash == std::string_view::npos ? std::string_view() : ending.substr(dash + 1);
+  const bool offset = level.starts_with('s');
+  const bool level_ok = offset ? all_of(level.substr(1), kDigits) : all_of(level, kDigits);
+  const bool prints_ok = prints.size() == 8 ? all_of(prints, kHex)
+                                            : offset && prints.size() == 17 && prints[8] == '-' &&
+                                                  all_of(prints.substr(0, 8), kHex) && all_of(prints.substr(9), kHex);
+  if (!level_ok || !prints_ok) return {id, {}};
+  return {rest.substr(0, at), offset ? level.substr(1) : std::string_view()};
+}
+
+std::vector<std::string_view> id_parts(std::string_view chain) {
   std::vector<std::string_view> parts;
   for (std::size_t start = 0;;) {
-    const auto colon = id.find(':', start);
-    parts.push_back(id.substr(start, colon == std::string_view::npos ? colon : colon - start));
+    const auto colon = chain.find(':', start);
+    parts.push_back(chain.substr(start, colon == std::string_view::npos ? colon : colon - start));
     if (colon == std::string_view::npos) return parts;
     start = colon + 1;
   }
@@ -71,17 +107,29 @@ bool same_place_renamed(const std::vector<std::string_view>& old_parts, std::str
 
 class Ranking {
  public:
-  explicit Ranking(const SuggestionQuery& query) : query_(query), old_parts_(id_parts(query.id)) {
+  explicit Ranking(const SuggestionQuery& query)
+      : query_(query), old_(chain_of(query.id, query.version)), old_parts_(id_parts(old_.text)) {
     old_is_declaration_ = names_a_declaration(old_parts_, query.name);
   }
 
-  // Same-named symbols of `file`, scored by how much of the old place they keep.
-  void add_same_name(const CodeFile& file, const std::string& answer_path, const char* reason, double weight) {
+  // Same-named symbols of `file`, scored by how much of the old place they
+  // keep. In the link's own file (`own`), a "0.3" link's chain found again
+  // means its statement was edited in place: those come first, the one at
+  // the link's offset in the statement before the others.
+  void add_same_name(const CodeFile& file, const std::string& answer_path, const char* reason, double weight,
+                     bool own) {
     for (std::size_t i = 0; i < file.symbol_count(); ++i) {
       message::CodeSymbol symbol = file.symbol(i);
       if (symbol.name != query_.name) continue;
-      const auto parts = id_parts(symbol.id);
-      double score = symbol.id == query_.id ? 2.0 : place_similarity(old_parts_, parts);
+      const Chain chain = chain_of(symbol.id, symbol.parser_version);
+      if (own && query_.version == parser::parser_v3::VERSION && chain.text == old_.text) {
+        const bool same_offset = !old_.offset.empty() && chain.offset == old_.offset;
+        found_.push_back({std::move(symbol), answer_path, "edited in place", same_offset ? 3.5 : 3.0});
+        continue;
+      }
+      // The same chain elsewhere keeps all of the old place.
+      const auto parts = id_parts(chain.text);
+      double score = chain.text == old_.text ? 2.0 : place_similarity(old_parts_, parts);
       if (old_is_declaration_ && names_a_declaration(parts, symbol.name)) score += 0.5;
       found_.push_back({std::move(symbol), answer_path, reason, score * weight});
     }
@@ -93,7 +141,7 @@ class Ranking {
     for (std::size_t i = 0; i < file.symbol_count(); ++i) {
       message::CodeSymbol symbol = file.symbol(i);
       if (symbol.name == query_.name) continue;
-      const auto parts = id_parts(symbol.id);
+      const auto parts = id_parts(chain_of(symbol.id, symbol.parser_version).text);
       if (!same_place_renamed(old_parts_, query_.name, parts, symbol.name)) continue;
       const double score = 1.0 + (old_is_declaration_ && names_a_declaration(parts, symbol.name) ? 0.5 : 0.0);
       found_.push_back({std::move(symbol), answer_path, "renamed", score});
@@ -110,6 +158,7 @@ class Ranking {
 
  private:
   const SuggestionQuery& query_;
+  Chain old_;
   std::vector<std::string_view> old_parts_;
   bool old_is_declaration_ = false;
   std::vector<Suggestion> found_;
@@ -126,18 +175,23 @@ bool has_symbol_named(const CodeFile& file, std::string_view name) {
 
 std::vector<Suggestion> suggest_symbols(const SuggestionQuery& query, std::size_t limit, std::size_t max_read,
                                         std::size_t max_parsed) {
-  if (query.name.empty() ||
-      (query.version != parser::parser_v1::VERSION && query.version != parser::parser_v2::VERSION)) {
+  constexpr std::string_view kNewest = parser::parser_v3::VERSION;
+  if (query.name.empty() || (query.version != parser::parser_v1::VERSION &&
+                             query.version != parser::parser_v2::VERSION && query.version != kNewest)) {
     return {};
   }
   Ranking ranking(query);
 
-  // A file that cannot be read or parsed offers no suggestions.
-  if (const auto cached = FileCache::shared().get(query.link_file, query.version); cached.ok()) {
-    const CodeFile& file = *cached.value();
-    if (file.find_symbol_by_id(query.id)) return {};
+  // The link's file under the link's rules tells whether it still resolves;
+  // the candidates are its symbols under the newest rules. A file that cannot
+  // be read or parsed offers no suggestions.
+  const auto linked = FileCache::shared().get(query.link_file, query.version);
+  if (linked.ok() && linked.value()->find_symbol_by_id(query.id)) return {};
+  if (const auto current = query.version == kNewest ? linked : FileCache::shared().get(query.link_file, kNewest);
+      current.ok()) {
+    const CodeFile& file = *current.value();
     if (has_symbol_named(file, query.name)) {
-      ranking.add_same_name(file, query.link_path, "moved in the file", 1.0);
+      ranking.add_same_name(file, query.link_path, "moved in the file", 1.0, true);
     } else {
       ranking.add_renamed(file, query.link_path);
     }
@@ -153,8 +207,8 @@ std::vector<Suggestion> suggest_symbols(const SuggestionQuery& query, std::size_
     ++parsed;
     // Other files are parsed once and dropped, so they do not push the
     // files being worked on out of the cache.
-    const auto file = CodeFile::from_bytes(full, query.version, std::move(bytes.value()));
-    if (file.ok()) ranking.add_same_name(file.value(), answer_path, "moved to another file", 0.9);
+    const auto file = CodeFile::from_bytes(full, kNewest, std::move(bytes.value()));
+    if (file.ok()) ranking.add_same_name(file.value(), answer_path, "moved to another file", 0.9, false);
   }
   return ranking.best(limit);
 }

@@ -1,8 +1,10 @@
 // Relink suggestions: for a symbol link that no longer resolves, the symbols
-// it most likely points to now. Looks in the link's own file for the same
-// name elsewhere ("moved in the file") or, when the name is gone from it, for
-// a symbol in the same place under another name ("renamed"), and in other
-// files whose text holds the name ("moved to another file").
+// it most likely points to now, each with a "0.3" identifier whatever the
+// link's version. Looks in the link's own file for the symbol whose place a
+// "0.3" link still names ("edited in place": its statement changed), for the
+// same name elsewhere ("moved in the file") or, when the name is gone from
+// it, for a symbol in the same place under another name ("renamed"), and in
+// other files whose text holds the name ("moved to another file").
 #pragma once
 
 #include <string>
@@ -31,10 +33,11 @@ struct SuggestionQuery {
   std::vector<std::pair<std::string, std::string>> other_files;
 };
 
-// Up to `limit` suggestions, best first; none when the link still resolves,
-// its version is unknown or nothing fits. Of the other files, only those
-// whose extension has symbols are read, at most `max_read` of them, and only
-// those whose bytes contain the name are parsed, at most `max_parsed`.
+// Up to `limit` suggestions, best first; none when the link still resolves
+// under its own version, its version is unknown or nothing fits. Of the other
+// files, only those whose extension has symbols are read, at most `max_read`
+// of them, and only those whose bytes contain the name are parsed, at most
+// `max_parsed`.
 std::vector<Suggestion> suggest_symbols(const SuggestionQuery& query, std::size_t limit = 5,
                                         std::size_t max_read = 5000, std::size_t max_parsed = 50);
 

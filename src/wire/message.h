@@ -45,8 +45,8 @@ struct CodeSymbol {
 };
 
 // A symbol a broken link may point to now: the file it is in (as the link
-// names files) and why it was picked: "renamed", "moved in the file" or
-// "moved to another file".
+// names files) and why it was picked: "edited in place", "renamed", "moved in
+// the file" or "moved to another file".
 struct SymbolSuggestion {
   CodeSymbol symbol;
   std::string file_path;

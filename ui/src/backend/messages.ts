@@ -35,7 +35,7 @@ export interface CodeSymbol {
 }
 
 /** Why a symbol is offered as the new target of a link that no longer resolves. */
-export type SuggestionReason = 'renamed' | 'moved in the file' | 'moved to another file';
+export type SuggestionReason = 'edited in place' | 'renamed' | 'moved in the file' | 'moved to another file';
 
 /** A symbol a broken link most likely points to now, in the file `filePath`. */
 export interface SymbolSuggestion {

@@ -2,7 +2,8 @@
 // Broken symbol links in the editor: the warning look from the link states,
 // the relink menu a click on a missing link opens (its rows, keys, closing,
 // the empty answer), and choosing a suggestion, which points the link at the
-// new symbol, keeps its text, reports the change and clears the look.
+// new symbol under the suggestion's identifier version, keeps its text,
+// reports the change and clears the look.
 import type { Editor } from '@tiptap/core';
 import { act, cleanup, fireEvent, render, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -34,7 +35,7 @@ const suggestion = (
     start_col: 9,
     end_line: line - 1,
     end_col: 9 + name.length,
-    parser_version: '0.2',
+    parser_version: '0.3',
   },
   filePath,
   reason,
@@ -128,10 +129,10 @@ describe('broken symbol links', () => {
     act(() => fireEvent.click(items()[1]));
     await waitFor(() => expect(menu()).toBeNull());
     expect(reported()).toHaveBeenLastCalledWith(
-      'See [greet](0) and [bye](1).\n\n\n[0]: quorvels||0.2||src/lib/greet.js||root:greet\n[1]: quorvels||0.2||src/bye.js||root:bye',
+      'See [greet](0) and [bye](1).\n\n\n[0]: quorvels||0.3||src/lib/greet.js||root:greet\n[1]: quorvels||0.2||src/bye.js||root:bye',
     );
     expect(looks('greet')).toEqual({ broken: false, title: null });
-    expect(health.state({ path: 'src/lib/greet.js', id: 'root:greet', version: '0.2' })).toBe('found');
+    expect(health.state({ path: 'src/lib/greet.js', id: 'root:greet', version: '0.3' })).toBe('found');
     // One undo brings the old target back, with its warning look.
     act(() => editor.commands.undo());
     expect(reported()).toHaveBeenLastCalledWith(GUIDE);
