@@ -41,9 +41,9 @@ class CheckTest : public ::testing::Test {
     dir_.write("src/greet.js", "function greet(name) {\n  return name;\n}\nfunction helper() {}\n");
     dir_.mkdir("docs");
   }
-  // The 0.2 identifier of the first symbol named `name` in `file`.
-  std::string id_of(const std::string& file, const std::string& name) {
-    const auto code = code_file::CodeFile::with_parser_version((dir_.path() / file).string(), "0.2");
+  // The identifier under `version` of the first symbol named `name` in `file`.
+  std::string id_of(const std::string& file, const std::string& name, const std::string& version = "0.2") {
+    const auto code = code_file::CodeFile::with_parser_version((dir_.path() / file).string(), version);
     for (std::size_t i = 0; code && i < code->symbol_count(); ++i) {
       if (code->symbol(i).name == name) return code->symbol(i).id;
     }
@@ -143,14 +143,15 @@ TEST_F(CheckTest, FixRewritesOnlyUnambiguousTargets) {
   // greet moves into a block (one same-named candidate); helper is renamed
   // (candidates with other names only: not fixed).
   dir_.write("src/greet.js", "{\n  function greet(name) {\n    return name;\n  }\n}\nfunction assist() {}\n");
-  const std::string moved = id_of("src/greet.js", "greet");
-  ASSERT_NE(moved, greet);
+  const std::string moved = id_of("src/greet.js", "greet", "0.3");
 
   const CheckRun run = check({"--fix", root()});
   EXPECT_EQ(run.status, 1) << run.out;  // helper stays broken
   EXPECT_NE(run.out.find(": fixed: greet \u2192 greet at src/greet.js:2:12"), std::string::npos) << run.out;
+  // The fixed link carries the suggestion's identifier, of version "0.3".
   std::string expected = before;
-  expected.replace(expected.find(greet), greet.size(), moved);
+  const std::string old_target = "0.2||src/greet.js||" + greet + ")";
+  expected.replace(expected.find(old_target), old_target.size(), "0.3||src/greet.js||" + moved + ")");
   EXPECT_EQ(testing::read_text(dir_.path() / "docs/g.md"), expected);
 
   const CheckRun again = check({root()});

@@ -41,8 +41,8 @@ constexpr const char* kHelp =
     "  --format json    one JSON document for tools\n"
     "  --format github  annotations for GitHub Actions\n"
     "  --fix            rewrite a broken link whose best suggestion is unambiguous\n"
-    "                   (exactly one candidate with the same symbol name); every\n"
-    "                   other byte of the guide stays as it is\n"
+    "                   (exactly one candidate with the same symbol name) to it,\n"
+    "                   a \"0.3\" link; every other byte of the guide stays as it is\n"
     "  --help           this text\n"
     "\n"
     "Not checked: links to files of types without symbols (only .js .jsx .ts .tsx\n"
@@ -261,7 +261,8 @@ class Checker {
     for (const Fix& f : fixes) {
       const Broken& b = broken[f.broken];
       fixed.replace(f.offset, target_of(b.link.version, b.link.path, b.link.id).size(),
-                    target_of(b.link.version, b.suggestion->file_path, b.suggestion->symbol.id));
+                    target_of(b.suggestion->symbol.parser_version, b.suggestion->file_path, b.suggestion->symbol.id));
+      expected[f.link].version = b.suggestion->symbol.parser_version;
       expected[f.link].path = b.suggestion->file_path;
       expected[f.link].id = b.suggestion->symbol.id;
     }
