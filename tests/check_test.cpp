@@ -1,6 +1,6 @@
 // `quorvel check` on small fixture projects: exit statuses, the three output
-// formats, unreadable guides, and --fix changing only the fixed targets (or
-// nothing, when the guide cannot be written); and
+// formats, unreadable guides, and --fix and --upgrade changing only the
+// rewritten targets (or nothing, when the guide cannot be written); and
 // the bundled reader in JavaScriptCore against the editor's reader.
 
 #include "check/check.h"
@@ -48,6 +48,12 @@ class CheckTest : public ::testing::Test {
       if (code->symbol(i).name == name) return code->symbol(i).id;
     }
     throw std::runtime_error("no symbol " + name);
+  }
+  // The identifier under `version` of the symbol at (row, column) of `file`.
+  std::string id_at(const std::string& file, std::uint64_t row, std::uint64_t column, const std::string& version) {
+    const auto code = code_file::CodeFile::with_parser_version((dir_.path() / file).string(), version);
+    if (!code) throw std::runtime_error("cannot read " + file);
+    return code->find_symbol_in_position(row, column).value().id;
   }
   static std::string link(const std::string& name, const std::string& file, const std::string& id) {
     return "[" + name + "](quorvels||0.2||" + file + "||" + id + ")";
@@ -159,32 +165,154 @@ TEST_F(CheckTest, FixRewritesOnlyUnambiguousTargets) {
   EXPECT_NE(again.out.find("3 symbol links, 2 broken"), std::string::npos) << again.out;
 }
 
-TEST_F(CheckTest, AFixThatCannotBeWrittenIsReportedAndTheGuideKept) {
+// A fix or an upgrade that cannot be written says so, with the link, and
+// keeps the guide; the upgrade alone leaves every link resolving.
+TEST_F(CheckTest, ARewriteThatCannotBeWrittenIsReportedAndTheGuideKept) {
   const std::string before = "See " + link("greet", "src/greet.js", id_of("src/greet.js", "greet")) + ".\n";
-  dir_.write("docs/g.md", before);
-  dir_.write("src/greet.js", "{\n  function greet(name) {\n    return name;\n  }\n}\n");
-  // Writes past 16 bytes fail (EFBIG), whoever runs the test.
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 16;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const CheckRun run = check({"--fix", root()});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
+  const struct {
+    const char* option;
+    const char* code;  // src/greet.js when the check runs
+    int status;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"--fix",
+       "{\n  function greet(name) {\n    return name;\n  }\n}\n",
+       1,
+       {"docs/g.md: warning: not fixed: cannot write the guide: File too large\n",
+        "docs/g.md:1:13: error: symbol link \"greet\""}},
+      {"--upgrade",
+       "function greet(name) {\n  return name;\n}\n",
+       0,
+       {"docs/g.md: warning: not upgraded: cannot write the guide: File too large\n",
+        "docs/g.md:1:13: note: not upgraded: greet (src/greet.js, 0.2): cannot write the guide: File too large\n",
+        "0 upgraded, 1 not upgraded"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    dir_.write("docs/g.md", before);
+    dir_.write("src/greet.js", c.code);
+    // Writes past 16 bytes fail (EFBIG), whoever runs the test.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const CheckRun run = check({c.option, root()});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
 
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("docs/g.md: warning: not fixed: cannot write the guide: File too large\n"), std::string::npos)
-      << run.out;
-  EXPECT_NE(run.out.find("docs/g.md:1:13: error: symbol link \"greet\""), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find(": fixed:"), std::string::npos) << run.out;
-  EXPECT_EQ(testing::read_text(dir_.path() / "docs/g.md"), before);
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "docs")) {
-    left.push_back(entry.path().filename().string());
+    EXPECT_EQ(run.status, c.status);
+    for (const std::string& said : c.said) EXPECT_NE(run.out.find(said), std::string::npos) << said << "\n" << run.out;
+    EXPECT_EQ(run.out.find(": fixed:"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(": upgraded:"), std::string::npos) << run.out;
+    EXPECT_EQ(testing::read_text(dir_.path() / "docs/g.md"), before);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "docs")) {
+      left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"g.md"});
   }
-  EXPECT_EQ(left, std::vector<std::string>{"g.md"});
+}
+
+// --upgrade on guides in LF and CRLF, in each format: the targets of
+// resolving "0.1" and "0.2" links become "0.3" (one 0.2 identifier being the
+// start of another's), every other byte stays; the rest is left and said why.
+TEST_F(CheckTest, UpgradeRewritesOnlyTheTargetsOfResolvingOlderLinks) {
+  dir_.write("src/greet.js",
+             "function greet(name) {\n  return name;\n}\nfunction helper() {}\nconst pair = [greeting, greet];\n");
+  dir_.write("notes.txt", "greet\n");
+  const std::string file = "src/greet.js";
+  struct Link {
+    const char* name;
+    const char* version;
+    std::string path, id, upgraded;  // `upgraded` empty: left as it is
+  };
+  const std::vector<Link> links = {
+      {"greeting", "0.2", file, id_at(file, 4, 14, "0.2"), id_at(file, 4, 14, "0.3")},
+      {"greet", "0.2", file, id_at(file, 4, 24, "0.2"), id_at(file, 4, 24, "0.3")},
+      {"greet", "0.1", file, id_at(file, 0, 9, "0.1"), id_at(file, 0, 9, "0.3")},
+      {"helper", "0.3", file, id_at(file, 3, 9, "0.3"), ""},
+      {"gone", "0.2", file, "root:function_declaration:gone:identifier:gone", ""},
+      {"greet", "9.9", file, id_at(file, 0, 9, "0.2"), ""},
+      {"notes", "0.2", "notes.txt", "root:x", ""},
+  };
+  ASSERT_TRUE(links[0].id.starts_with(links[1].id));
+  // The guide with each link's target as `target` gives it.
+  auto guide = [&](const std::string& eol, auto target) {
+    std::string text = "Intro  text" + eol + eol;
+    for (const Link& l : links) text += "* [" + std::string(l.name) + "](" + target(l) + ") \u00e9" + eol;
+    return text + eol + "> end" + eol;
+  };
+  auto as_written = [](const Link& l) { return "quorvels||" + std::string(l.version) + "||" + l.path + "||" + l.id; };
+  auto as_upgraded = [&](const Link& l) {
+    return l.upgraded.empty() ? as_written(l) : "quorvels||0.3||" + l.path + "||" + l.upgraded;
+  };
+  for (const char* eol : {"\n", "\r\n"}) {
+    for (const char* format : {"text", "json", "github"}) {
+      SCOPED_TRACE(std::string(format) + (eol[0] == '\r' ? " CRLF" : " LF"));
+      dir_.write("docs/g.md", guide(eol, as_written));
+      const CheckRun run = check({"--upgrade", "--format", format, root()});
+      EXPECT_EQ(run.status, 1) << run.out << run.err;  // "gone" and the 9.9 link are broken
+      EXPECT_EQ(testing::read_text(dir_.path() / "docs/g.md"), guide(eol, as_upgraded));
+      if (std::string(format) == "json") {
+        const auto doc = nlohmann::json::parse(run.out);
+        EXPECT_EQ(doc["upgraded"], 3);
+        EXPECT_EQ(doc["not_upgraded"], 3);
+        std::vector<std::string> got;
+        for (const auto& u : doc["upgrades"]) {
+          got.push_back(u["name"].get<std::string>() + " " + u["version"].get<std::string>() + " " +
+                        u["kind"].get<std::string>() + " " + u.value("reason", u.value("new_id", "")));
+        }
+        EXPECT_EQ(
+            got, (std::vector<std::string>{
+                     "greeting 0.2 upgraded " + links[0].upgraded, "greet 0.2 upgraded " + links[1].upgraded,
+                     "greet 0.1 upgraded " + links[2].upgraded, "gone 0.2 left broken: fix it first",
+                     "greet 9.9 left unknown identifier version \"9.9\"", "notes 0.2 left file type without symbols"}));
+        EXPECT_EQ(doc["upgrades"][0]["line"], 3);
+        EXPECT_EQ(doc["upgrades"][0]["column"], 14);
+      } else {
+        const std::string left_prefix = std::string(format) == "text" ? "docs/g.md:7:10: note: "
+                                                                      : "::notice file=docs/g.md,line=7,col=10::";
+        for (const std::string& expected :
+             {std::string("docs/g.md:3:14: upgraded: greeting (src/greet.js) 0.2 \u2192 0.3\n"),
+              std::string("docs/g.md:4:11: upgraded: greet (src/greet.js) 0.2 \u2192 0.3\n"),
+              std::string("docs/g.md:5:11: upgraded: greet (src/greet.js) 0.1 \u2192 0.3\n"),
+              left_prefix + "not upgraded: gone (src/greet.js, 0.2): broken: fix it first\n",
+              std::string("not upgraded: greet (src/greet.js, 9.9): unknown identifier version \"9.9\"\n"),
+              std::string("not upgraded: notes (notes.txt, 0.2): file type without symbols\n"),
+              std::string("1 guides, 6 symbol links, 2 broken, 3 upgraded, 3 not upgraded, 0 unreadable\n")}) {
+          EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
+        }
+        EXPECT_EQ(run.out.find("helper"), std::string::npos) << run.out;
+      }
+    }
+  }
+  // The upgraded links resolve; a second upgrade has nothing left to do.
+  const CheckRun plain = check({root()});
+  EXPECT_NE(plain.out.find("1 guides, 6 symbol links, 2 broken, 0 unreadable\n"), std::string::npos) << plain.out;
+  const CheckRun again = check({"--upgrade", root()});
+  EXPECT_NE(again.out.find(", 0 upgraded, 3 not upgraded,"), std::string::npos) << again.out;
+  EXPECT_EQ(testing::read_text(dir_.path() / "docs/g.md"), guide("\r\n", as_upgraded));
+}
+
+// With --fix the broken link is fixed and the resolving one upgraded in one
+// write; with nothing broken the run succeeds.
+TEST_F(CheckTest, FixAndUpgradeTogetherWriteBothAsNewestLinks) {
+  const std::string greet = id_of("src/greet.js", "greet");
+  const std::string helper = id_of("src/greet.js", "helper");
+  dir_.write("docs/g.md",
+             "A " + link("greet", "src/greet.js", greet) + " B " + link("helper", "src/greet.js", helper) + "\n");
+  dir_.write("src/greet.js", "{\n  function greet(name) {\n    return name;\n  }\n}\nfunction helper() {}\n");
+  const CheckRun run = check({"--fix", "--upgrade", root()});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("docs/g.md:1:11: fixed: greet \u2192 greet at src/greet.js:2:12\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(": upgraded: helper (src/greet.js) 0.2 \u2192 0.3\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("0 broken, 1 fixed, 1 upgraded, 0 not upgraded"), std::string::npos) << run.out;
+  EXPECT_EQ(testing::read_text(dir_.path() / "docs/g.md"),
+            "A [greet](quorvels||0.3||src/greet.js||" + id_at("src/greet.js", 1, 11, "0.3") +
+                ") B [helper](quorvels||0.3||src/greet.js||" + id_at("src/greet.js", 5, 9, "0.3") + ")\n");
 }
 
 // The corpus and the expected answers come from the editor's reader under

@@ -1,8 +1,8 @@
 // The check's steps: arguments, the project and its guides, link resolution
 // (each linked file parsed once per version), suggestions, the three output
-// formats and the byte-exact --fix rewrite of link targets. The linked files
-// are parsed on other threads while the guides are read; the rest, and so the
-// report's order, is sequential.
+// formats and the byte-exact rewrite of link targets that --fix and --upgrade
+// share. The linked files are parsed on other threads while the guides are
+// read; the rest, and so the report's order, is sequential.
 
 #include "check/check.h"
 
@@ -21,18 +21,21 @@
 #include "check/guide_reader.h"
 #include "code_file/code_file.h"
 #include "code_file/suggest.h"
+#include "errors/errors.h"
 #include "file_tree/file_tree.h"
+#include "parser/parser_v1.h"
+#include "parser/parser_v2.h"
+#include "parser/parser_v3.h"
 #include "project/project.h"
 #include "util/files.h"
 #include "util/path.h"
 #include "util/utf8.h"
-#include "errors/errors.h"
 
 namespace quorvel::check {
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: quorvel check [--format text|json|github] [--fix] [PROJECT_DIR]\n"
+    "Usage: quorvel check [--format text|json|github] [--fix] [--upgrade] [PROJECT_DIR]\n"
     "\n"
     "Reads every guide of the project in PROJECT_DIR (default: the current folder)\n"
     "as the editor does and resolves every symbol link as a click would.\n"
@@ -43,6 +46,12 @@ constexpr const char* kHelp =
     "  --fix            rewrite a broken link whose best suggestion is unambiguous\n"
     "                   (exactly one candidate with the same symbol name) to it,\n"
     "                   a \"0.3\" link; every other byte of the guide stays as it is\n"
+    "  --upgrade        rewrite each link of identifier version 0.1 or 0.2 that\n"
+    "                   resolves to the \"0.3\" identifier of the same symbol (the\n"
+    "                   one at exactly its range); every other byte stays as it is.\n"
+    "                   Reports what it upgraded and what it left and why (a broken\n"
+    "                   link: fix it first). With --fix, broken links are fixed\n"
+    "                   first and both are written together\n"
     "  --help           this text\n"
     "\n"
     "Not checked: links to files of types without symbols (only .js .jsx .ts .tsx\n"
@@ -56,8 +65,16 @@ enum class Format { Text, Json, Github };
 struct Options {
   Format format = Format::Text;
   bool fix = false;
+  bool upgrade = false;
   std::string folder = ".";
 };
+
+constexpr std::string_view kNewest = parser::parser_v3::VERSION;
+
+// The versions --upgrade rewrites.
+bool older_version(std::string_view version) {
+  return version == parser::parser_v1::VERSION || version == parser::parser_v2::VERSION;
+}
 
 struct Position {
   std::size_t line = 0, column = 0;  // from 1
@@ -71,9 +88,24 @@ struct Broken {
   bool fixed = false;
 };
 
-// A target to rewrite: where it is written, its link and its broken entry.
-struct Fix {
-  std::size_t offset, link, broken;
+// A link --upgrade looked at: rewritten to `id` under "0.3", or left as it
+// is, and why.
+struct Upgrade {
+  std::string guide;
+  Position at;
+  GuideLink link;
+  std::string id;
+  std::string left;
+  bool upgraded = false;
+};
+
+// A written target to rewrite: where it is, its length, the target it
+// becomes (its name unused), the links that read it and the entries it
+// settles (broken links fixed, links upgraded).
+struct Rewrite {
+  std::size_t offset, length;
+  GuideLink target;
+  std::vector<std::size_t> links, fixes, upgrades;
 };
 
 struct Unreadable {
@@ -131,6 +163,22 @@ Position position_of(std::string_view text, std::size_t offset) {
 // A link target that can be written as it is, without markdown escapes.
 bool plain_target(std::string_view text) { return text.find_first_of(" \t\r\n()<>[]\\") == std::string_view::npos; }
 
+// Where `target` is written from `from` on as a whole target, not as the
+// start of a longer one (a plain target ends before a character it cannot
+// hold); npos when nowhere.
+std::size_t find_target(std::string_view text, std::string_view target, std::size_t from) {
+  for (auto at = text.find(target, from); at != std::string_view::npos; at = text.find(target, at + 1)) {
+    const std::size_t end = at + target.size();
+    if (end == text.size() || !plain_target(text.substr(end, 1))) return at;
+  }
+  return std::string_view::npos;
+}
+
+bool same_range(const message::CodeSymbol& a, const message::CodeSymbol& b) {
+  return a.start_line == b.start_line && a.start_col == b.start_col && a.end_line == b.end_line &&
+         a.end_col == b.end_col;
+}
+
 std::string json_escape(const std::string& text) {
   return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -142,10 +190,11 @@ class Checker {
 
   // Reads the guides in order on this thread while other threads parse the
   // files their links point at, each once per identifier version, as soon as
-  // a guide names it; this thread joins the parsing once every guide is read.
+  // a guide names it (for `upgrade`, a link of an older version under "0.3"
+  // too); this thread joins the parsing once every guide is read.
   // One reader only: a second JavaScriptCore context compiles the reader
   // anew and, measured, reads no faster.
-  void read_and_parse(std::vector<ReadGuide>& read) {
+  void read_and_parse(std::vector<ReadGuide>& read, bool upgrade) {
     std::mutex mutex;
     std::condition_variable ready;
     std::deque<FileKey> queue;
@@ -178,10 +227,13 @@ class Checker {
       for (ReadGuide& guide : read) {
         read_guide(guide, reader_);
         std::lock_guard lock(mutex);
+        auto want = [&](const std::string& path, std::string_view version) {
+          if (files_.emplace(FileKey{path, version}, nullptr).second) queue.emplace_back(path, version);
+        };
         for (const GuideLink& link : guide.links) {
-          if (code_file::has_symbols(link.path) && files_.emplace(FileKey{link.path, link.version}, nullptr).second) {
-            queue.emplace_back(link.path, link.version);
-          }
+          if (!code_file::has_symbols(link.path)) continue;
+          want(link.path, link.version);
+          if (upgrade && older_version(link.version)) want(link.path, kNewest);
         }
         ready.notify_all();
       }
@@ -193,51 +245,129 @@ class Checker {
     parse();
   }
 
-  void check_guide(const ReadGuide& guide, bool fix) {
+  void check_guide(const ReadGuide& guide, const Options& options) {
     ++guides;
     if (!guide.failure.empty()) return unreadable.push_back({guide.label, guide.failure});
     const std::string& text = guide.text;
     const std::string& label = guide.label;
     std::map<std::string, std::size_t> searched_from;  // per target: where the next search starts
-    std::vector<Fix> fixes;
+    std::vector<Rewrite> rewrites;
     for (std::size_t index = 0; index < guide.links.size(); ++index) {
       const GuideLink& link = guide.links[index];
-      if (!code_file::has_symbols(link.path)) continue;
-      ++links;
       // Where the link's target is written: the next occurrence after the
       // previous link with the same target, or the shared definition.
       const std::string target = target_of(link.version, link.path, link.id);
       std::size_t& from = searched_from[target];
-      std::size_t offset = text.find(target, from);
-      if (offset == std::string::npos) offset = text.find(target);
+      std::size_t offset = find_target(text, target, from);
+      if (offset == std::string::npos) offset = find_target(text, target, 0);
       if (offset != std::string::npos) from = offset + target.size();
-      if (resolves(link)) continue;
-      Broken found{label, offset == std::string::npos ? Position{} : position_of(text, offset), link, {}, false};
+      const Position at = offset == std::string::npos ? Position{} : position_of(text, offset);
+      const bool upgrade = options.upgrade && older_version(link.version);
+      if (!code_file::has_symbols(link.path)) {
+        if (upgrade) upgrades.push_back({label, at, link, {}, "file type without symbols"});
+        continue;
+      }
+      ++links;
+      if (resolves(link)) {
+        if (upgrade) plan_upgrade(rewrites, Upgrade{label, at, link, {}, {}}, offset, target.size(), index);
+        continue;
+      }
+      Broken found{label, at, link, {}, false};
       const auto suggestions = suggest(link);
       if (!suggestions.empty()) found.suggestion = suggestions.front();
       const auto same_name = std::count_if(suggestions.begin(), suggestions.end(),
                                            [&](const auto& s) { return s.symbol.name == link.name; });
-      // Each written target is rewritten at most once.
-      const bool taken = std::any_of(fixes.begin(), fixes.end(), [&](const Fix& f) { return f.offset == offset; });
-      if (fix && offset != std::string::npos && !taken && same_name == 1 &&
+      Rewrite* fixing = nullptr;
+      if (options.fix && offset != std::string::npos && same_name == 1 &&
           suggestions.front().symbol.name == link.name && plain_target(suggestions.front().file_path) &&
           plain_target(suggestions.front().symbol.id)) {
-        fixes.push_back({offset, index, broken.size()});
+        const code_file::Suggestion& to = suggestions.front();
+        fixing = plan(rewrites, offset, target.size(),
+                      {link.name, to.symbol.parser_version, to.file_path, to.symbol.id}, index);
+      }
+      if (fixing) {
+        fixing->fixes.push_back(broken.size());
+      } else if (options.upgrade && link.version != kNewest) {
+        upgrades.push_back({label,
+                            at,
+                            link,
+                            {},
+                            upgrade ? "broken: fix it first" : "unknown identifier version \"" + link.version + "\""});
       }
       broken.push_back(std::move(found));
     }
-    if (!fixes.empty()) apply_fixes(label, guide.path, text, guide.links, fixes);
+    if (!rewrites.empty()) apply_rewrites(label, guide.path, text, guide.links, std::move(rewrites));
   }
 
   std::size_t guides = 0, links = 0;
   std::vector<Broken> broken;
+  std::vector<Upgrade> upgrades;
   std::vector<Unreadable> unreadable;
-  std::vector<Unreadable> unfixed;  // guides whose fixes were not written, and why
+  std::vector<Unreadable> unwritten;  // guides whose rewrites were not written, and why
 
  private:
+  // The file at `path` in the project as parsed under `version`; null when
+  // it could not be.
+  const code_file::CodeFile* file(const std::string& path, std::string_view version) const {
+    const auto kept = files_.find(FileKey{path, version});
+    return kept == files_.end() ? nullptr : kept->second.get();
+  }
+
   bool resolves(const GuideLink& link) const {
-    const auto kept = files_.find(FileKey{link.path, link.version});
-    return kept != files_.end() && kept->second && kept->second->find_symbol_by_id(link.id).has_value();
+    const code_file::CodeFile* code = file(link.path, link.version);
+    return code && code->find_symbol_by_id(link.id).has_value();
+  }
+
+  // The "0.3" identifier of the symbol a resolving link names: that of the
+  // symbol at exactly its range in the same bytes, which must name it back.
+  std::optional<std::string> newest_id(const GuideLink& link) const {
+    const code_file::CodeFile* old = file(link.path, link.version);
+    const code_file::CodeFile* now = file(link.path, kNewest);
+    if (!old || !now || old->content() != now->content()) return std::nullopt;
+    const message::CodeSymbol symbol = old->symbol(*old->find_symbol_by_id(link.id));
+    const auto there = now->find_symbol_in_position(symbol.start_line, symbol.start_col);
+    if (!there || !same_range(*there, symbol)) return std::nullopt;
+    const auto named = now->find_symbol_by_id(there->id);
+    if (!named || !same_range(now->symbol(*named), symbol)) return std::nullopt;
+    return there->id;
+  }
+
+  // Plans the upgrade of the resolving link `index`, whose target is written
+  // at `offset` (`length` bytes), or records why it is left.
+  void plan_upgrade(std::vector<Rewrite>& rewrites, Upgrade entry, std::size_t offset, std::size_t length,
+                    std::size_t index) {
+    const auto id = newest_id(entry.link);
+    Rewrite* rewrite = nullptr;
+    if (!id) {
+      entry.left = "no \"0.3\" identifier names the symbol at the same place";
+    } else if (offset == std::string::npos) {
+      entry.left = "its target is not written plainly in the guide";
+    } else if (!plain_target(*id)) {
+      entry.left = "its \"0.3\" identifier would need escapes in the guide";
+    } else {
+      entry.id = *id;
+      rewrite = plan(rewrites, offset, length, {entry.link.name, std::string(kNewest), entry.link.path, *id}, index);
+      if (!rewrite) entry.left = "its target is shared with a link rewritten otherwise";
+    }
+    if (rewrite) rewrite->upgrades.push_back(upgrades.size());
+    upgrades.push_back(std::move(entry));
+  }
+
+  // Plans rewriting the target written at `offset` (`length` bytes) to
+  // `target` for link `index`; links sharing one written target share its
+  // rewrite. Null when that target is already to be rewritten otherwise.
+  static Rewrite* plan(std::vector<Rewrite>& rewrites, std::size_t offset, std::size_t length, GuideLink target,
+                       std::size_t index) {
+    const auto same = std::find_if(rewrites.begin(), rewrites.end(),
+                                   [&](const Rewrite& r) { return r.offset == offset; });
+    if (same == rewrites.end()) {
+      rewrites.push_back({offset, length, std::move(target), {index}, {}, {}});
+      return &rewrites.back();
+    }
+    const GuideLink& planned = same->target;
+    if (planned.version != target.version || planned.path != target.path || planned.id != target.id) return nullptr;
+    same->links.push_back(index);
+    return &*same;
   }
 
   std::vector<code_file::Suggestion> suggest(const GuideLink& link) {
@@ -252,35 +382,45 @@ class Checker {
         {util::join_path(project_.path, link.path), link.path, link.id, link.version, link.name, *project_files_});
   }
 
-  // Rewrites each chosen target in place; written only when reading the new
-  // text gives exactly the old links with the fixed ones pointing anew.
-  void apply_fixes(const std::string& label, const std::string& path, const std::string& text,
-                   std::vector<GuideLink> expected, std::vector<Fix> fixes) {
-    std::string fixed = text;
-    std::sort(fixes.begin(), fixes.end(), [](const Fix& a, const Fix& b) { return a.offset > b.offset; });
-    for (const Fix& f : fixes) {
-      const Broken& b = broken[f.broken];
-      fixed.replace(f.offset, target_of(b.link.version, b.link.path, b.link.id).size(),
-                    target_of(b.suggestion->symbol.parser_version, b.suggestion->file_path, b.suggestion->symbol.id));
-      expected[f.link].version = b.suggestion->symbol.parser_version;
-      expected[f.link].path = b.suggestion->file_path;
-      expected[f.link].id = b.suggestion->symbol.id;
+  // Rewrites each planned target in place; written only when reading the new
+  // text gives exactly the old links with the rewritten ones pointing anew.
+  void apply_rewrites(const std::string& label, const std::string& path, const std::string& text,
+                      std::vector<GuideLink> expected, std::vector<Rewrite> rewrites) {
+    std::string changed = text;
+    std::sort(rewrites.begin(), rewrites.end(), [](const Rewrite& a, const Rewrite& b) { return a.offset > b.offset; });
+    bool fixes_planned = false, upgrades_planned = false;
+    for (const Rewrite& r : rewrites) {
+      changed.replace(r.offset, r.length, target_of(r.target.version, r.target.path, r.target.id));
+      for (const std::size_t link : r.links) {
+        expected[link].version = r.target.version;
+        expected[link].path = r.target.path;
+        expected[link].id = r.target.id;
+      }
+      fixes_planned = fixes_planned || !r.fixes.empty();
+      upgrades_planned = upgrades_planned || !r.upgrades.empty();
     }
-    const GuideLinks again = reader_.read(fixed);
+    const GuideLinks again = reader_.read(changed);
     bool same = again && again->size() == expected.size();
     for (std::size_t i = 0; same && i < expected.size(); ++i) {
       const GuideLink &got = (*again)[i], &want = expected[i];
       same = got.name == want.name && got.version == want.version && got.path == want.path && got.id == want.id;
     }
+    std::string failure;
     if (!same) {
-      unfixed.push_back({label, "not fixed: the rewritten guide would read differently"});
-      return;
+      failure = "the rewritten guide would read differently";
+    } else if (const auto written = util::write_file_atomic(path, changed); !written) {
+      failure = "cannot write the guide: " + written.error().reason();
     }
-    if (const auto written = util::write_file_atomic(path, fixed); !written) {
-      unfixed.push_back({label, "not fixed: cannot write the guide: " + written.error().reason()});
-      return;
+    for (const Rewrite& r : rewrites) {
+      for (const std::size_t f : r.fixes) broken[f].fixed = failure.empty();
+      for (const std::size_t u : r.upgrades) {
+        upgrades[u].upgraded = failure.empty();
+        if (!failure.empty()) upgrades[u].left = failure;
+      }
     }
-    for (const Fix& f : fixes) broken[f.broken].fixed = true;
+    if (failure.empty()) return;
+    const char* what = !upgrades_planned ? "not fixed" : fixes_planned ? "not fixed or upgraded" : "not upgraded";
+    unwritten.push_back({label, std::string(what) + ": " + failure});
   }
 
   const project::Project& project_;
@@ -300,19 +440,34 @@ std::string broken_text(const Broken& b) {
   return "symbol link \"" + b.link.name + "\" (" + b.link.path + ") no longer resolves";
 }
 
-std::string location(const Broken& b) {
-  return b.guide + ":" + std::to_string(b.at.line) + ":" + std::to_string(b.at.column);
+std::string location(const std::string& guide, Position at) {
+  return guide + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
 }
 
-void report(const Checker& c, Format format, std::ostream& out) {
-  std::size_t still_broken = 0, fixed = 0;
+std::string upgraded_text(const Upgrade& u) {
+  return u.link.name + " (" + u.link.path + ") " + u.link.version + " \u2192 " + std::string(kNewest);
+}
+
+std::string left_text(const Upgrade& u) {
+  return "not upgraded: " + u.link.name + " (" + u.link.path + ", " + u.link.version + "): " + u.left;
+}
+
+// The report; with `upgrade`, what --upgrade did and left too.
+void report(const Checker& c, Format format, bool upgrade, std::ostream& out) {
+  std::size_t still_broken = 0, fixed = 0, upgraded = 0;
   for (const Broken& b : c.broken) (b.fixed ? fixed : still_broken)++;
+  for (const Upgrade& u : c.upgrades) upgraded += u.upgraded ? 1 : 0;
+  const std::size_t left = c.upgrades.size() - upgraded;
   if (format == Format::Json) {
     nlohmann::ordered_json doc = {{"guides", c.guides},
                                   {"links", c.links},
                                   {"broken", still_broken},
                                   {"fixed", fixed},
                                   {"unreadable", c.unreadable.size()}};
+    if (upgrade) {
+      doc["upgraded"] = upgraded;
+      doc["not_upgraded"] = left;
+    }
     auto problems = nlohmann::ordered_json::array();
     for (const Broken& b : c.broken) {
       nlohmann::ordered_json p = {
@@ -333,10 +488,27 @@ void report(const Checker& c, Format format, std::ostream& out) {
     for (const Unreadable& u : c.unreadable) {
       problems.push_back({{"guide", u.guide}, {"kind", "unreadable"}, {"reason", u.reason}});
     }
-    for (const Unreadable& u : c.unfixed) {
-      problems.push_back({{"guide", u.guide}, {"kind", "unfixed"}, {"reason", u.reason}});
+    for (const Unreadable& u : c.unwritten) {
+      problems.push_back({{"guide", u.guide}, {"kind", "unwritten"}, {"reason", u.reason}});
     }
     doc["problems"] = std::move(problems);
+    if (upgrade) {
+      auto upgrades = nlohmann::ordered_json::array();
+      for (const Upgrade& u : c.upgrades) {
+        nlohmann::ordered_json entry = {{"guide", u.guide},      {"line", u.at.line},
+                                        {"column", u.at.column}, {"kind", u.upgraded ? "upgraded" : "left"},
+                                        {"name", u.link.name},   {"path", u.link.path},
+                                        {"id", u.link.id},       {"version", u.link.version}};
+        if (u.upgraded) {
+          entry["new_version"] = kNewest;
+          entry["new_id"] = u.id;
+        } else {
+          entry["reason"] = u.left;
+        }
+        upgrades.push_back(std::move(entry));
+      }
+      doc["upgrades"] = std::move(upgrades);
+    }
     out << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return;
   }
@@ -347,7 +519,7 @@ void report(const Checker& c, Format format, std::ostream& out) {
       out << u.guide << ": error: guide cannot be read: " << u.reason << "\n";
     }
   }
-  for (const Unreadable& u : c.unfixed) {
+  for (const Unreadable& u : c.unwritten) {
     if (format == Format::Github) {
       out << "::warning file=" << u.guide << "::" << u.reason << "\n";
     } else {
@@ -355,8 +527,9 @@ void report(const Checker& c, Format format, std::ostream& out) {
     }
   }
   for (const Broken& b : c.broken) {
+    const std::string at = location(b.guide, b.at);
     if (b.fixed) {
-      out << location(b) << ": fixed: " << suggestion_text(b) << "\n";
+      out << at << ": fixed: " << suggestion_text(b) << "\n";
       continue;
     }
     if (format == Format::Github) {
@@ -364,12 +537,23 @@ void report(const Checker& c, Format format, std::ostream& out) {
       if (b.suggestion) out << "; did you mean " << suggestion_text(b) << "?";
       out << "\n";
     } else {
-      out << location(b) << ": error: " << broken_text(b) << "\n";
-      if (b.suggestion) out << location(b) << ": note: did you mean " << suggestion_text(b) << "?\n";
+      out << at << ": error: " << broken_text(b) << "\n";
+      if (b.suggestion) out << at << ": note: did you mean " << suggestion_text(b) << "?\n";
+    }
+  }
+  for (const Upgrade& u : c.upgrades) {
+    if (u.upgraded) {
+      out << location(u.guide, u.at) << ": upgraded: " << upgraded_text(u) << "\n";
+    } else if (format == Format::Github) {
+      out << "::notice file=" << u.guide << ",line=" << u.at.line << ",col=" << u.at.column << "::" << left_text(u)
+          << "\n";
+    } else {
+      out << location(u.guide, u.at) << ": note: " << left_text(u) << "\n";
     }
   }
   out << c.guides << " guides, " << c.links << " symbol links, " << still_broken << " broken";
   if (fixed) out << ", " << fixed << " fixed";
+  if (upgrade) out << ", " << upgraded << " upgraded, " << left << " not upgraded";
   out << ", " << c.unreadable.size() << " unreadable\n";
 }
 
@@ -386,6 +570,8 @@ int run_check(std::span<const std::string> args, std::ostream& out, std::ostream
     }
     if (arg == "--fix") {
       options.fix = true;
+    } else if (arg == "--upgrade") {
+      options.upgrade = true;
     } else if (arg == "--format" || arg.starts_with("--format=")) {
       std::string value = arg == "--format" ? (i + 1 < args.size() ? args[++i] : "") : arg.substr(9);
       if (value == "text") {
@@ -441,9 +627,9 @@ int run_check(std::span<const std::string> args, std::ostream& out, std::ostream
     read[i].path = guides[i].path;
   }
   Checker checker(project, config.value().exclude, reader);
-  checker.read_and_parse(read);
-  for (const ReadGuide& guide : read) checker.check_guide(guide, options.fix);
-  report(checker, options.format, out);
+  checker.read_and_parse(read, options.upgrade);
+  for (const ReadGuide& guide : read) checker.check_guide(guide, options);
+  report(checker, options.format, options.upgrade, out);
   const bool failed = !checker.unreadable.empty() || std::any_of(checker.broken.begin(), checker.broken.end(),
                                                                  [](const Broken& b) { return !b.fixed; });
   return failed ? 1 : 0;

@@ -1,7 +1,8 @@
-// `quorvel check [--format text|json|github] [--fix] [PROJECT_DIR]`: opens a
-// project as the application does, reads every guide with the editor's own
-// reader and resolves every symbol link as a click would, reporting broken
-// links like a compiler. Needs no display.
+// `quorvel check [--format text|json|github] [--fix] [--upgrade] [PROJECT_DIR]`:
+// opens a project as the application does, reads every guide with the
+// editor's own reader and resolves every symbol link as a click would,
+// reporting broken links like a compiler; --fix and --upgrade rewrite link
+// targets in place. Needs no display.
 #pragma once
 
 #include <ostream>
