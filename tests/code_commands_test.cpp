@@ -176,8 +176,8 @@ TEST_F(CodeCommandsTest, VersionChoosesTheIdentifierRules) {
   const struct {
     std::optional<std::string> version;
     std::optional<std::string> id;  // nothing: the answer is null
-  } cases[] = {{std::nullopt, v1_id},           {"0.1", v1_id},        {"0.2", v2_id},
-               {"0.3", v2_id + ":@2-95d9782a"}, {"0.4", std::nullopt}, {"", std::nullopt}};
+  } cases[] = {{std::nullopt, v1_id}, {"0.1", v1_id},        {"0.2", v2_id},
+               {"0.3", v2_id},        {"0.4", std::nullopt}, {"", std::nullopt}};
   const std::string items = call("symbols_for_file", {{"filePath", "store.js"}}).value;
   ASSERT_NE(items, "null");
   for (const auto& c : cases) {
@@ -361,24 +361,48 @@ TEST_F(CodeCommandsTest, SuggestionsFollowRenamesWrapsAndMovedFiles) {
 
 // A "0.3" link breaks when its statement is edited; the symbols with its
 // chain are offered first, the one at its offset in the statement before
-// the others, then the same name elsewhere.
-TEST_F(CodeCommandsTest, AnEditedStatementOffersTheSymbolAtItsOffsetFirst) {
-  dir_.write("a.js", "function greet() {}\nconst pair = [greet, greet];\n");
+// the others, then the same name elsewhere. The ending of a copy among
+// identical statements (`:#N/M`) is no part of the place either.
+TEST_F(CodeCommandsTest, AnEditedStatementOffersTheSymbolsOfItsChainFirst) {
+  using Found = std::vector<std::tuple<std::string, std::uint64_t, std::uint64_t>>;  // reason, line, column
+  const struct {
+    const char* label;
+    const char* before;
+    std::uint64_t row, column;  // the linked symbol
+    const char* after;
+    Found expected;
+  } cases[] = {
+      {"two in one statement",
+       "function greet() {}\nconst pair = [greet, greet];\n",
+       1,
+       21,
+       "function greet() {}\nconst pair = [greet, greet, 1];\n",
+       {{"edited in place", 1, 21}, {"edited in place", 1, 14}, {"moved in the file", 0, 9}}},
+      {"a copy of identical statements",
+       "greet();\ngreet();\n",
+       1,
+       0,
+       "greet();\ngreet(1);\n",
+       {{"edited in place", 0, 0}, {"edited in place", 1, 0}}},
+  };
   open();
-  const Answer picked = call("find_symbol_in_position",
-                             {{"filePath", "a.js"}, {"row", 1u}, {"column", 22u}, {"version", "0.3"}});
-  const json second = json::parse(picked.value);
-  ASSERT_EQ(second["start_col"], 21);
-  const json query = {{"filePath", "a.js"}, {"id", second["id"]}, {"version", "0.3"}, {"name", "greet"}};
-  EXPECT_EQ(call("suggest_symbols", query), (Answer{true, "[]"}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    dir_.write("a.js", c.before);
+    const Answer picked = call("find_symbol_in_position",
+                               {{"filePath", "a.js"}, {"row", c.row}, {"column", c.column}, {"version", "0.3"}});
+    const json linked = json::parse(picked.value);
+    ASSERT_EQ(linked["start_col"], c.column);
+    const json query = {{"filePath", "a.js"}, {"id", linked["id"]}, {"version", "0.3"}, {"name", "greet"}};
+    EXPECT_EQ(call("suggest_symbols", query), (Answer{true, "[]"}));
 
-  dir_.write("a.js", "function greet() {}\nconst pair = [greet, greet, 1];\n");
-  const json found = json::parse(call("suggest_symbols", query).value);
-  std::vector<std::tuple<std::string, std::uint64_t, std::uint64_t>> got;
-  for (const json& s : found) got.emplace_back(s["reason"], s["symbol"]["start_line"], s["symbol"]["start_col"]);
-  EXPECT_EQ(got, (std::vector<std::tuple<std::string, std::uint64_t, std::uint64_t>>{
-                     {"edited in place", 1, 21}, {"edited in place", 1, 14}, {"moved in the file", 0, 9}}));
-  for (const json& s : found) EXPECT_EQ(s["symbol"]["parser_version"], "0.3");
+    dir_.write("a.js", c.after);
+    const json found = json::parse(call("suggest_symbols", query).value);
+    Found got;
+    for (const json& s : found) got.emplace_back(s["reason"], s["symbol"]["start_line"], s["symbol"]["start_col"]);
+    EXPECT_EQ(got, c.expected) << linked["id"];
+    for (const json& s : found) EXPECT_EQ(s["symbol"]["parser_version"], "0.3");
+  }
 }
 
 }  // namespace
