@@ -61,21 +61,28 @@ const EditCase kCases[] = {
      0},
     {"tsx own statement edited", "s.test.tsx", kExpect,
      "it('adds', () => {\n  expect(sum).toBe(3);\n  expect(sum).toBe(5);\n});\n", "sum", 1, std::nullopt},
-    // A chain that was alone when linked carries its statement's
-    // fingerprint: a new, different statement of the same shape is told
-    // from it.
+    // A chain that was alone when linked ends with the chain: a new,
+    // different statement of the same shape makes it name two symbols, and
+    // it breaks rather than opening either.
     {"tsx new different twin", "s.test.tsx", "it('adds', () => {\n  expect(sum).toBe(3);\n});\n",
-     "it('adds', () => {\n  expect(sum).toBe(9);\n  expect(sum).toBe(3);\n});\n", "sum", 0, 1},
-    // Identical statements are told apart by their neighbours: editing the
-    // first copy breaks its link instead of moving it to the second.
+     "it('adds', () => {\n  expect(sum).toBe(9);\n  expect(sum).toBe(3);\n});\n", "sum", 0, std::nullopt},
+    // Alone in its chain, it survives an edit of its own statement.
+    {"tsx own statement edited, chain alone", "s.test.tsx", "it('adds', () => {\n  expect(sum).toBe(3);\n});\n",
+     "it('adds', () => {\n  expect(sum).toBe(7);\n});\n", "sum", 0, 0},
+    // Identical statements are counted: editing the first copy breaks its
+    // link instead of moving it to the second.
     {"js first of identical copies edited", "t.js", "function f() {\n  a();\n  m(x);\n  b();\n  m(x);\n}\n",
      "function f() {\n  a();\n  m(x, 1);\n  b();\n  m(x);\n}\n", "x", 0, std::nullopt},
     {"js identical copies, unrelated line before", "t.js", "function f() {\n  a();\n  m(x);\n  b();\n  m(x);\n}\n",
      "function f() {\n  z();\n  a();\n  m(x);\n  b();\n  m(x);\n}\n", "x", 1, 1},
-    // A run of copies: appending one more changes the run, so the last
-    // copy's link breaks instead of opening the new last one.
-    {"js copy appended to a run", "t.js", "function f() {\n  a();\n  m(x);\n  m(x);\n  b();\n}\n",
-     "function f() {\n  a();\n  m(x);\n  m(x);\n  m(x);\n  b();\n}\n", "x", 1, std::nullopt},
+    // Copies counted from the first: one more appended keeps the count,
+    // one fewer before the linked copy would shift it, so the link breaks.
+    {"js copy appended to copies", "t.js", "function f() {\n  a();\n  m(x);\n  m(x);\n  b();\n}\n",
+     "function f() {\n  a();\n  m(x);\n  m(x);\n  m(x);\n  b();\n}\n", "x", 1, 1},
+    {"js copy removed before", "t.js", "function f() {\n  m(x);\n  a();\n  m(x);\n  m(x);\n}\n",
+     "function f() {\n  a();\n  m(x);\n  m(x);\n}\n", "x", 2, std::nullopt},
+    {"js different line inserted among copies", "t.js", "function f() {\n  m(x);\n  m(x);\n}\n",
+     "function f() {\n  m(x);\n  m(x, 2);\n  m(x);\n}\n", "x", 1, 2},
     // Copies in different objects are told apart by the statement that
     // holds each object.
     {"tsx same pair in another object", "o.test.tsx",
@@ -189,21 +196,32 @@ TEST_F(IdentifiersV3Test, WorkedExamples) {
   ASSERT_EQ(twins.size(), 2u);
   const std::string first = same.symbol(twins[0]).id, second = same.symbol(twins[1]).id;
   // Identical statements: the offset ("track(" comes before it), the
-  // statement's fingerprint, the fingerprint of the run's context; within
-  // the run, the ordinal.
+  // statement's fingerprint, the fingerprint of the statement that holds
+  // the block; then the ordinal among the copies and their count.
   const std::string chain =
       "root:function_declaration:f:statement_block:expression_statement:call_expression:track:arguments:identifier:a";
   EXPECT_EQ(first.substr(0, chain.size() + 5), chain + ":@s6-") << first;
-  EXPECT_EQ(first.size(), chain.size() + 5 + 17) << first;
-  EXPECT_EQ(second, first + ":#2");
-  // A chain of its own ends with its statement's fingerprint, level D.
+  EXPECT_EQ(first.substr(chain.size() + 5 + 17), ":#1/2") << first;
+  EXPECT_EQ(second, first.substr(0, first.size() - 5) + ":#2/2");
+  // Without rivals the identifier is the chain.
   const CodeFile store = parse("store.js", "class Store {\n  load() { return this.cache; }\n}\n");
   const auto cache = uses(store, "cache");
   ASSERT_EQ(cache.size(), 1u);
-  const std::string id = store.symbol(cache[0]).id;
-  EXPECT_EQ(id.substr(0, id.size() - 8),
+  EXPECT_EQ(store.symbol(cache[0]).id,
             "root:class_declaration:Store:class_body:method_definition:load:statement_block:return_statement:"
-            "member_expression:property_identifier:cache:@2-");
+            "member_expression:property_identifier:cache");
+  // Else-if branches: each `peek` is alone in its chain (the depth differs)
+  // but has rivals of its name in the statement, so it ends with the lowest
+  // level that tells it from them: its call (level 2), not `l.peek` (level 1).
+  const CodeFile branches = parse("i.rs",
+                                  "fn f() {\n    if l.peek(A) {\n        a();\n    } else if l.peek(B) {\n"
+                                  "        b();\n    }\n}\n");
+  const auto peek = uses(branches, "peek");
+  ASSERT_EQ(peek.size(), 2u);
+  for (const std::size_t index : peek) {
+    const std::string id = branches.symbol(index).id;
+    EXPECT_EQ(id.substr(id.size() - 12, 4), ":@2-") << id;
+  }
 }
 
 // A malformed or foreign ending resolves to nothing, not to a guess.
@@ -211,8 +229,10 @@ TEST_F(IdentifiersV3Test, UnknownEndingsResolveToNothing) {
   const CodeFile track = parse("t.js", kTrack);
   const std::string chain =
       "root:function_declaration:f:statement_block:expression_statement:call_expression:track:arguments:identifier:a";
-  for (const std::string ending : {":@1-00000000", ":@1-ZZZZZZZZ", ":@0-00000000", ":@s0-0000000", ":#2", ":@9-",
-                                   ":@s0-00000000:#2", ":@s-00000000", ":@s01-00000000"}) {
+  for (const std::string ending :
+       {":@1-00000000", ":@1-ZZZZZZZZ", ":@0-00000000", ":@s0-0000000", ":#2", ":#1/2", ":@9-", ":@s0-00000000:#2",
+        ":@s0-00000000:#1/2", ":@s6-00000000-00000000:#2", ":@s6-00000000-00000000:#3/2", ":@s6-00000000-00000000:#0/2",
+        ":@s6-00000000-00000000:#1/1", ":@s6-00000000-00000000:#1/02", ":@s-00000000", ":@s01-00000000"}) {
     EXPECT_EQ(track.find_symbol_by_id(chain + ending), std::nullopt) << ending;
   }
   // The bare chain names two different statements: nothing.

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <span>
 #include <type_traits>
 #include <unordered_map>
 
@@ -149,9 +150,8 @@ struct OpenNode {
   std::uint32_t read = 0, end = 0;
   bool container = false;
   std::vector<std::uint32_t> waiting;
-  // The node's statement record when it is a statement; for a container,
-  // its last named child so far (both UINT32_MAX when none).
-  std::uint32_t statement = UINT32_MAX, last_child = UINT32_MAX;
+  // The node's statement record when it is a statement (UINT32_MAX when not).
+  std::uint32_t statement = UINT32_MAX;
   // The nearest statement among the node and its ancestors.
   std::uint32_t enclosing = UINT32_MAX;
 };
@@ -232,7 +232,6 @@ errors::Result<CodeFile> CodeFile::parse_with(CodeFile file, std::string_view ex
   if (kNumbersSymbols<Rules>) file.number_symbols();
   if constexpr (kFingerprints<Rules>) {
     file.fingerprints_ = true;
-    file.find_contexts();
     file.choose_fingerprints();
   }
   return file;
@@ -282,7 +281,6 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
   // "0.3": the open nodes, in step with `stack`, hash their text as the walk
   // reads it; each byte is read once, by the innermost node that holds it.
   std::vector<OpenNode> open;
-  std::uint32_t last_top = kNoStatement;  // the last named child of the root
   auto read_up_to = [&](OpenNode& node, std::uint32_t at) {
     if (at <= node.read) return;
     const std::string_view text = read_bytes(node.read, at);
@@ -312,16 +310,11 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
       opened.container = rules.is_container(kind);
       opened.waiting.clear();
       opened.statement = kNoStatement;
-      opened.last_child = kNoStatement;
       opened.enclosing = stack.size() == 1 ? kNoStatement : open[stack.size() - 2].enclosing;
-      // Named children of the root and of containers are statements, linked
-      // to their named neighbours.
+      // Named children of the root and of containers are statements.
       if ((stack.size() == 1 || open[stack.size() - 2].container) && ts_node_is_named(node)) {
-        std::uint32_t& last = stack.size() == 1 ? last_top : open[stack.size() - 2].last_child;
         const auto index = static_cast<std::uint32_t>(statements_.size());
-        statements_.push_back({0, last, kNoStatement, opened.enclosing});
-        if (last != kNoStatement) statements_[last].next = index;
-        last = index;
+        statements_.push_back({opened.enclosing});
         opened.statement = index;
         opened.enclosing = index;
       }
@@ -363,10 +356,7 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
     if constexpr (kFingerprints<Rules>) {
       OpenNode& closed = open[stack.size() - 1];
       read_up_to(closed, closed.end);
-      if (closed.statement != kNoStatement) {
-        statements_[closed.statement].print = closed.whole.fingerprint();
-        statements_[closed.statement].outline = closed.elided.fingerprint();
-      }
+      if (closed.statement != kNoStatement) statements_[closed.statement].outline = closed.elided.fingerprint();
       for (const std::uint32_t slot : closed.waiting) {
         prints_[slot & ~kWholeText] = (slot & kWholeText) ? closed.whole.fingerprint() : closed.elided.fingerprint();
       }
@@ -454,40 +444,94 @@ void CodeFile::number_symbols() {
   for (std::size_t index = 0; index < symbols_.size(); ++index) symbols_[index].ordinal = ++seen[classes[index]];
 }
 
-// A symbol alone in its chain takes its statement's fingerprint (with nested
-// containers left out), so that a new symbol of the same chain never takes
-// its place. Among the symbols of one chain, each takes the lowest level
-// whose fingerprint no other symbol of the chain has; the rest take their
-// statement's whole text and offset, then, where statements are identical,
-// the fingerprint of their neighbours, and an ordinal only among symbols that
+// Rivals are the symbols an edit could put in a symbol's place: those of its
+// chain, and those of the same kind and name in its statement (nested chains
+// such as else-if branches or or-patterns shift one symbol into another's
+// chain when a branch is added before). Rivalry is taken transitively, which
+// can only make endings longer. A symbol without rivals ends with its chain;
+// the others take the lowest level whose fingerprint none of their rivals
+// has at that level; the rest take their statement's whole text and offset,
+// then, where statements are identical, the fingerprint of the statement
+// that holds their block, and an ordinal and count among the copies that
 // all of these leave equal.
 void CodeFile::choose_fingerprints() {
   const std::vector<std::uint32_t> classes = chain_classes();
-  std::vector<std::vector<std::uint32_t>> groups(symbols_.size());
+  std::vector<std::uint32_t> root(symbols_.size());
+  for (std::size_t index = 0; index < symbols_.size(); ++index) root[index] = static_cast<std::uint32_t>(index);
+  auto find = [&](std::uint32_t at) {
+    while (root[at] != at) at = root[at] = root[root[at]];
+    return at;
+  };
+  auto join = [&](std::uint32_t a, std::uint32_t b) {
+    a = find(a);
+    b = find(b);
+    if (a != b) root[std::max(a, b)] = std::min(a, b);
+  };
+  for (std::size_t index = 0; index < symbols_.size(); ++index) join(static_cast<std::uint32_t>(index), classes[index]);
+
+  // Same kind and name in one statement: an open-addressing table keyed by
+  // the statement, the kind and the text, compared in full on a hash match.
+  auto same_name = [&](const Symbol& a, const Symbol& b) {
+    return a.statement == b.statement && id_nodes_[a.id_node].segment.kind == id_nodes_[b.id_node].segment.kind &&
+           read_bytes(a.start_byte, a.end_byte) == read_bytes(b.start_byte, b.end_byte);
+  };
+  std::size_t capacity = 16;
+  while (capacity < 2 * symbols_.size()) capacity *= 2;
+  std::vector<std::uint32_t> table(capacity, UINT32_MAX);
   for (std::size_t index = 0; index < symbols_.size(); ++index) {
-    groups[classes[index]].push_back(static_cast<std::uint32_t>(index));
+    const Symbol& symbol = symbols_[index];
+    std::uint64_t h = (0xcbf29ce484222325ULL ^ symbol.statement) * 0x100000001b3ULL;
+    h = (h ^ id_nodes_[symbol.id_node].segment.kind) * 0x100000001b3ULL;
+    for (const char c : read_bytes(symbol.start_byte, symbol.end_byte)) {
+      h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    for (std::size_t slot = static_cast<std::size_t>(h ^ (h >> 29)) & (capacity - 1);;
+         slot = (slot + 1) & (capacity - 1)) {
+      if (table[slot] == UINT32_MAX) {
+        table[slot] = static_cast<std::uint32_t>(index);
+        break;
+      }
+      if (same_name(symbols_[table[slot]], symbol)) {
+        join(static_cast<std::uint32_t>(index), table[slot]);
+        break;
+      }
+    }
+  }
+
+  // The groups of rivals, each in file order, laid out one after another
+  // (a counting sort by group).
+  std::vector<std::uint32_t> starts(symbols_.size() + 1, 0);
+  for (std::size_t index = 0; index < symbols_.size(); ++index) {
+    root[index] = find(static_cast<std::uint32_t>(index));
+    ++starts[root[index] + 1];
+  }
+  for (std::size_t index = 0; index < symbols_.size(); ++index) starts[index + 1] += starts[index];
+  std::vector<std::uint32_t> order(symbols_.size());
+  {
+    std::vector<std::uint32_t> fill(starts.begin(), starts.end() - 1);
+    for (std::size_t index = 0; index < symbols_.size(); ++index) {
+      order[fill[root[index]]++] = static_cast<std::uint32_t>(index);
+    }
   }
   std::unordered_map<std::uint32_t, std::uint32_t> counts;
   std::unordered_map<std::uint64_t, std::uint32_t> places;
-  std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t> copies;
+  std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t> copies;
   std::vector<std::uint32_t> undecided, next;
-  for (const std::vector<std::uint32_t>& group : groups) {
-    if (group.empty()) continue;
-    if (group.size() == 1) {
-      Symbol& symbol = symbols_[group[0]];
-      symbol.print_level = static_cast<std::uint16_t>(symbol.print_count - 1);
-      continue;
-    }
-    std::uint16_t levels = UINT16_MAX;
-    for (const std::uint32_t member : group) levels = std::min<std::uint16_t>(levels, symbols_[member].print_count - 1);
-    undecided = group;
+  for (std::size_t first = 0; first < symbols_.size(); ++first) {
+    if (starts[first + 1] - starts[first] < 2) continue;  // no rivals: the chain alone
+    const std::span<const std::uint32_t> group(order.data() + starts[first], starts[first + 1] - starts[first]);
+    std::uint16_t levels = 0;
+    for (const std::uint32_t member : group) levels = std::max<std::uint16_t>(levels, symbols_[member].print_count - 1);
+    undecided.assign(group.begin(), group.end());
     for (std::uint16_t level = 1; level <= levels && !undecided.empty(); ++level) {
       counts.clear();
-      for (const std::uint32_t member : group) ++counts[print_at(symbols_[member], level)];
+      for (const std::uint32_t member : group) {
+        if (level < symbols_[member].print_count) ++counts[print_at(symbols_[member], level)];
+      }
       next.clear();
       for (const std::uint32_t member : undecided) {
         Symbol& symbol = symbols_[member];
-        if (counts[print_at(symbol, level)] == 1) {
+        if (level < symbol.print_count && counts[print_at(symbol, level)] == 1) {
           symbol.print_level = level;
         } else {
           next.push_back(member);
@@ -497,8 +541,13 @@ void CodeFile::choose_fingerprints() {
     }
     if (undecided.empty()) continue;
     // Within one statement's text the offset tells symbols apart; identical
-    // statements, by their neighbours; the ordinal counts what is left.
+    // statements, by the statement that holds their block; the ordinal and
+    // the count of copies of one chain, what is left.
     auto place = [&](const Symbol& symbol) { return std::uint64_t{full_print(symbol)} << 32 | symbol.print_offset; };
+    auto copy = [&](std::uint32_t member) {
+      const Symbol& symbol = symbols_[member];
+      return std::tuple{classes[member], full_print(symbol), symbol.print_offset, context_print(symbol)};
+    };
     places.clear();
     for (const std::uint32_t member : group) ++places[place(symbols_[member])];
     copies.clear();
@@ -507,38 +556,24 @@ void CodeFile::choose_fingerprints() {
       symbol.print_level = kFullText;
       if (places[place(symbol)] == 1) continue;
       symbol.with_context = true;
-      symbol.ordinal = ++copies[{full_print(symbol), symbol.print_offset, context_print(symbol)}];
+      symbol.ordinal = ++copies[copy(member)];
+    }
+    for (const std::uint32_t member : undecided) {
+      Symbol& symbol = symbols_[member];
+      if (!symbol.with_context) continue;
+      const std::uint32_t count = copies[copy(member)];
+      if (count > 1) {
+        symbol.copies = count;
+      } else {
+        symbol.ordinal = 1;
+      }
     }
   }
 }
 
-void CodeFile::find_contexts() {
-  auto add_hex = [](TextHash& text, std::uint32_t print) {
-    char digits[8];
-    for (int at = 0; at < 8; ++at) digits[at] = kHexDigits[(print >> (28 - 4 * at)) & 0xF];
-    text.add_text(std::string_view(digits, 8));
-  };
-  for (std::uint32_t first = 0; first < statements_.size(); ++first) {
-    const Statement& head = statements_[first];
-    // Each run is handled once, from its first statement.
-    if (head.previous != kNoStatement && statements_[head.previous].print == head.print) continue;
-    std::uint32_t length = 1, last = first;
-    while (statements_[last].next != kNoStatement && statements_[statements_[last].next].print == head.print) {
-      last = statements_[last].next;
-      ++length;
-    }
-    TextHash text;
-    if (head.previous != kNoStatement) add_hex(text, statements_[head.previous].print);
-    text.add_text(",");
-    if (statements_[last].next != kNoStatement) add_hex(text, statements_[statements_[last].next].print);
-    text.add_text("," + std::to_string(length) + ",");
-    if (head.outer != kNoStatement) add_hex(text, statements_[head.outer].outline);
-    const std::uint32_t context = text.fingerprint();
-    for (std::uint32_t at = first;; at = statements_[at].next) {
-      statements_[at].context = context;
-      if (at == last) break;
-    }
-  }
+std::uint32_t CodeFile::context_print(const Symbol& symbol) const {
+  const std::uint32_t outer = statements_[symbol.statement].outer;
+  return outer == kNoStatement ? TextHash{}.fingerprint() : statements_[outer].outline;
 }
 
 std::uint32_t CodeFile::print_at(const Symbol& symbol, std::uint16_t level) const {
@@ -558,7 +593,8 @@ std::string CodeFile::fingerprint_suffix(const Symbol& symbol) const {
     out += '-';
     hex(context_print(symbol));
   }
-  return out + ordinal_suffix(symbol.ordinal);
+  if (symbol.copies > 1) out += ":#" + std::to_string(symbol.ordinal) + "/" + std::to_string(symbol.copies);
+  return out;
 }
 
 bool CodeFile::same_id(std::uint32_t a, std::uint32_t b) const {
@@ -739,18 +775,26 @@ namespace {
 
 // Splits a "0.3" identifier into its chain and ending: `:@LEVEL-HASH` with
 // LEVEL a number from 1 or "s" and the offset in the statement, HASH eight
-// lower-case hex digits, then optionally `:#ORDINAL` from 2. Nothing when `id` has no such ending.
+// lower-case hex digits, then optionally `:#ORDINAL/COPIES` (1 <= ORDINAL <= COPIES, COPIES from 2). Nothing when `id`
+// has no such ending.
 template <typename Print>
 std::optional<std::string_view> split_fingerprint(std::string_view id, Print& print) {
   auto digits = [](std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
   };
+  auto number = [&](std::string_view text, std::uint32_t& value) {
+    if (!digits(text) || text.size() > 9 || text[0] == '0') return false;
+    value = static_cast<std::uint32_t>(std::stoul(std::string(text)));
+    return true;
+  };
   std::string_view rest = id;
-  if (const auto hash = rest.rfind(":#"); hash != std::string_view::npos && digits(rest.substr(hash + 2))) {
-    const std::string_view number = rest.substr(hash + 2);
-    if (number.size() > 9 || number[0] == '0') return std::nullopt;
-    print.ordinal = static_cast<std::uint32_t>(std::stoul(std::string(number)));
-    if (print.ordinal < 2) return std::nullopt;
+  if (const auto hash = rest.rfind(":#"); hash != std::string_view::npos) {
+    const std::string_view count = rest.substr(hash + 2);
+    const auto slash = count.find('/');
+    if (slash == std::string_view::npos || !number(count.substr(0, slash), print.ordinal) ||
+        !number(count.substr(slash + 1), print.copies) || print.copies < 2 || print.ordinal > print.copies) {
+      return std::nullopt;
+    }
     rest = rest.substr(0, hash);
   }
   const auto at = rest.rfind(":@");
@@ -818,8 +862,10 @@ std::optional<std::size_t> CodeFile::choose_candidate(const std::vector<std::siz
     }
   }
   if (matches.empty()) return std::nullopt;
-  if (print.ordinal > 1) {
-    if (print.level != kFullText || print.ordinal > matches.size()) return std::nullopt;
+  if (print.copies > 0) {
+    // Counted from the first copy: a copy added anywhere keeps the count
+    // right or opens an identical copy; one removed may have shifted it.
+    if (!print.has_context || matches.size() < print.copies) return std::nullopt;
     return matches[print.ordinal - 1];
   }
   if (matches.size() == 1) return matches[0];

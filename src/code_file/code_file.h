@@ -115,28 +115,24 @@ class CodeFile {
     std::uint32_t print_offset = 0;
     // "0.3": its statement, an index into statements_.
     std::uint32_t statement = 0;
-    // "0.3": the ending spells the statement's context (kFullText only).
+    // "0.3": the ending spells the statement's context (kFullText only), and
+    // the count of copies with the same ending when several share it.
     bool with_context = false;
+    std::uint32_t copies = 0;
   };
   static constexpr std::uint32_t kNoStatement = UINT32_MAX;
 
-  // "0.3": a statement of the file, its fingerprint, its named neighbours
-  // among the children of its container (kNoStatement at either end) and the
-  // fingerprint of its context (see find_contexts).
+  // "0.3": a statement of the file: the statement whose text holds its
+  // container (kNoStatement for one of the root) and its fingerprint with
+  // nested containers left out.
   struct Statement {
-    std::uint32_t print = 0;
-    std::uint32_t previous = kNoStatement;
-    std::uint32_t next = kNoStatement;
-    // The statement whose text holds this one's container, and this one's
-    // fingerprint with nested containers left out.
     std::uint32_t outer = kNoStatement;
     std::uint32_t outline = 0;
-    std::uint32_t context = 0;
   };
   static constexpr std::uint16_t kFullText = UINT16_MAX;
 
   // A parsed "0.3" identifier ending: `:@LEVEL-HASH`, `:@sOFFSET-HASH` or
-  // `:@sOFFSET-HASH-CONTEXT`, then `:#ORDINAL`.
+  // `:@sOFFSET-HASH-CONTEXT`, then `:#ORDINAL/COPIES` (0 copies: none).
   struct Fingerprint {
     std::uint16_t level = 0;
     std::uint32_t hash = 0;
@@ -144,6 +140,7 @@ class CodeFile {
     bool has_context = false;
     std::uint32_t context = 0;
     std::uint32_t ordinal = 1;
+    std::uint32_t copies = 0;
   };
 
   CodeFile(std::string path, std::string_view version) : path_(std::move(path)), parser_version_(version) {}
@@ -163,13 +160,10 @@ class CodeFile {
   std::uint32_t print_at(const Symbol& symbol, std::uint16_t level) const;
   std::uint32_t full_print(const Symbol& symbol) const { return prints_[symbol.prints + symbol.print_count - 1]; }
   std::string fingerprint_suffix(const Symbol& symbol) const;
-  // "0.3": gives each statement the fingerprint of its context: the nearest
-  // different statement before and after its run of identical neighbours,
-  // the run's length and the outline of the statement that holds its
-  // container. It tells identical statements apart by the text around them,
-  // and any change to the run itself changes it.
-  void find_contexts();
-  std::uint32_t context_print(const Symbol& symbol) const { return statements_[symbol.statement].context; }
+  // "0.3": the context of a symbol's statement: the fingerprint of the
+  // statement that holds its container, nested containers left out (of the
+  // empty text for a statement of the root).
+  std::uint32_t context_print(const Symbol& symbol) const;
   // The symbols whose chain (identifier without ending) is exactly `chain`.
   std::vector<std::size_t> chain_candidates(std::string_view chain) const;
   // "0.3": the candidate `print` names among `candidates` (in walk order).
