@@ -24,7 +24,8 @@ UpdaterSettings UpdaterSettings::from_build() {
   settings.endpoint = QUORVEL_UPDATER_ENDPOINT;
   settings.public_key = QUORVEL_UPDATER_PUBLIC_KEY;
   settings.platform = platform_key_current();
-  settings.executable = executable_path_current();
+  // Left empty when unknown: the updater then finds the file not replaceable.
+  if (auto executable = executable_path_current()) settings.executable = std::move(*executable);
   return settings;
 }
 

@@ -8,15 +8,15 @@
 
 namespace quorvel::updater {
 
-// The absolute path of the running executable, or "" when it cannot be found
-// or the file was already removed or replaced.
-std::string executable_path_current();
+// The absolute path of the running executable: an IOError when it cannot be
+// read, Unavailable when the file was already removed or replaced.
+errors::Result<std::string> executable_path_current();
 
-// True when `path` is (or links to) an existing regular file whose folder
-// this process may write, so a new file can be renamed over it. A package-managed install in a
-// folder owned by another user, a read-only file system, or an unknown path
-// give false.
-bool executable_replaceable(const std::string& path);
+// Done when `path` is (or links to) an existing regular file whose folder this
+// process may write, so a new file can be renamed over it. A package-managed
+// install in a folder owned by another user, a read-only file system, or an
+// unknown path give the reason it cannot be replaced.
+errors::Result<errors::Done> executable_replaceable(const std::string& path);
 
 // Starts `path` in place of this process (execv, no arguments). Returns only
 // on failure: the IOError that says why.
