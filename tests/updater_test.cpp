@@ -275,7 +275,7 @@ TEST(ReleaseTest, RefusesInvalidDescriptionsNamingWhatIsWrong) {
     const auto release = release_parse(c.json);
     ASSERT_FALSE(release) << c.json;
     EXPECT_EQ(release.error().kind, errors::AppError::Kind::SerialisationError) << c.json;
-    EXPECT_NE(release.error().decoder.find(c.says), std::string::npos) << c.json << ": " << release.error().decoder;
+    EXPECT_NE(release.error().decoder().find(c.says), std::string::npos) << c.json << ": " << release.error().decoder();
   }
 }
 
@@ -399,7 +399,7 @@ TEST(InstallTest, RefusesFilesThatCannotBeReplacedSayingWhy) {
   // A write-protected folder only stops users other than root.
   if (::geteuid() != 0) {
     ::chmod(dir.path().c_str(), 0555);
-    EXPECT_EQ(executable_replaceable(app.string()).error().io, std::errc::permission_denied);
+    EXPECT_EQ(executable_replaceable(app.string()).error().io(), std::errc::permission_denied);
     ::chmod(dir.path().c_str(), 0755);
   }
 }

@@ -43,7 +43,7 @@ errors::Result<Release> release_parse(std::string_view json) {
     auto url = text_read(entry, "url", true);
     auto signature = text_read(entry, "signature", true);
     if (!url || !signature) {
-      return AppError::serialisation("the platform " + name + ": " + (url ? signature : url).error().decoder);
+      return AppError::serialisation("the platform " + name + ": " + (url ? signature : url).error().decoder());
     }
     release.platforms.emplace(name, ReleasePlatform{std::move(*url), std::move(*signature)});
   }

@@ -313,7 +313,7 @@ Result<Done> save_file(const std::string& path, std::string_view content) {
   }
   if (target.st.st_nlink > 1 || !folder_writable(target.dir.get())) return rewrite_in_place(target, content);
   auto replaced = replace(target, content, true);
-  if (!replaced.ok() && replaced.error().io == std::errc::operation_not_permitted) {
+  if (!replaced.ok() && replaced.error().io() == std::errc::operation_not_permitted) {
     return rewrite_in_place(target, content);
   }
   return replaced;
