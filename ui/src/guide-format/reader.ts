@@ -35,7 +35,8 @@ export type GuideReading = { ok: true; doc: DocNode } | { ok: false; message: st
 
 interface ReaderContext {
   source: string;
-  definitions: { id: string; url: string }[];
+  /** The destination of each definition by its label; the first definition of a label wins. */
+  definitions: Map<string, string>;
   /** Labels used by reference-style links and images, which are kept verbatim with their definitions. */
   referenced: Set<string>;
   /** How many block quotes and lists enclose the node being read. */
@@ -212,8 +213,8 @@ function readLink(
     if (text.length > 0) out.push(withMarks({ type: 'text', text }, marks));
     return;
   }
-  const entry = ctx.definitions.find((definition) => definition.id === node.url);
-  const href = entry === undefined ? node.url : entry.url;
+  const defined = ctx.definitions.get(node.url);
+  const href = defined === undefined ? node.url : defined;
   const emphasis = marks.filter((mark) => mark.type !== 'link');
   if (href.startsWith(SYMBOL_TARGET_PREFIX)) {
     out.push(withMarks(symbolLinkFromTarget(href, plainText(node.children)), emphasis));
@@ -225,7 +226,7 @@ function readLink(
   // A link without text has nothing to edit: it is kept as its source, with
   // a numbered target spelled out, since the numbers are given anew on save.
   if (out.length === before) {
-    const source = entry === undefined ? sourceOf(node, ctx) : '[](' + destinationToMarkdown(href) + ')';
+    const source = defined === undefined ? sourceOf(node, ctx) : '[](' + destinationToMarkdown(href) + ')';
     out.push(withMarks({ type: VERBATIM_INLINE, attrs: { source } }, emphasis));
   }
 }
@@ -236,10 +237,11 @@ function readLink(
  */
 export function markdownToDocument(text: string): DocNode {
   const root = parseMarkdown(text);
-  const ctx: ReaderContext = { source: text, definitions: [], referenced: new Set(), containerDepth: 0 };
+  const ctx: ReaderContext = { source: text, definitions: new Map(), referenced: new Set(), containerDepth: 0 };
   for (const child of root.children) {
-    if (child.type === 'definition')
-      ctx.definitions.push({ id: (child as Definition).identifier, url: (child as Definition).url });
+    const definition = child as Definition;
+    if (child.type === 'definition' && !ctx.definitions.has(definition.identifier))
+      ctx.definitions.set(definition.identifier, definition.url);
   }
   collectReferences(root, ctx.referenced);
   return { type: 'doc', content: readBlocks(root.children as MdNode[], ctx) };
