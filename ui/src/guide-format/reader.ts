@@ -22,6 +22,9 @@ import { documentToMarkdown } from './writer';
 export const WRONG_TYPE_MESSAGE = 'Wrong type to get marked text';
 export const UNREADABLE_MESSAGE = 'This guide could not be read';
 export const UNSTABLE_MESSAGE = 'Saving would change parts of this guide';
+/** How deeply block quotes and lists may nest; the markdown parser's time grows much faster than the depth. */
+export const MAX_NESTING = 64;
+export const TOO_DEEP_MESSAGE = `This guide nests block quotes and lists more than ${MAX_NESTING} deep`;
 
 /** A guide text that cannot be turned into a document that saves back faithfully. */
 export class GuideReadError extends Error {
@@ -46,7 +49,53 @@ interface ReaderContext {
 const PARSE_OPTIONS = { extensions: [gfm()], mdastExtensions: [gfmFromMarkdown()] };
 
 function parseMarkdown(text: string): MdRoot {
+  if (nestingBound(text) > MAX_NESTING) throw new GuideReadError(TOO_DEEP_MESSAGE);
   return fromMarkdown(text, PARSE_OPTIONS);
+}
+
+const LIST_BULLET = /[-+*]/;
+const DIGIT = /[0-9]/;
+const BLANK_OR_END = /^[ \t\r\n]?$/;
+
+/**
+ * The depth of block quotes and lists in `text`, estimated in one pass and
+ * never below half the real depth: a line opens containers only up to its
+ * own container markers (`>`, list bullets and numbers at its start) plus the
+ * list items it continues, each taking two to four columns of its indentation
+ * (four as the writer indents, so a written guide's estimate is its depth).
+ */
+function nestingBound(text: string): number {
+  let deepest = 0;
+  let i = 0;
+  while (i < text.length) {
+    let columns = 0;
+    let markers = 0;
+    for (;;) {
+      const ch = text[i];
+      if (ch === ' ' || ch === '\t') {
+        columns += ch === ' ' ? 1 : 4;
+        i++;
+        continue;
+      }
+      if (ch === '>' || (ch !== undefined && LIST_BULLET.test(ch) && BLANK_OR_END.test(text[i + 1] ?? ''))) {
+        i++;
+      } else if (ch !== undefined && DIGIT.test(ch)) {
+        let end = i;
+        while (end - i < 9 && DIGIT.test(text[end] ?? '')) end++;
+        if ((text[end] !== '.' && text[end] !== ')') || !BLANK_OR_END.test(text[end + 1] ?? '')) break;
+        i = end + 1;
+      } else {
+        break;
+      }
+      markers++;
+      deepest = Math.max(deepest, markers + Math.floor(columns / 4));
+      // The blank after a marker belongs to it.
+      if (text[i] === ' ' || text[i] === '\t') i++;
+    }
+    while (i < text.length && text[i] !== '\n' && text[i] !== '\r') i++;
+    i++;
+  }
+  return deepest;
 }
 
 function collectReferences(node: MdNode, into: Set<string>): void {
