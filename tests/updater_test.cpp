@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/platform.h"
 #include "test_support.h"
 #include "update_server.h"
 #include "updater/fetch.h"
@@ -366,7 +367,7 @@ TEST(FetchTest, RefusesAServerWhoseCertificateIsNotTrusted) {
 }
 
 TEST(InstallTest, FindsTheRunningExecutable) {
-  const auto path = executable_path_current();
+  const auto path = platform::executable_path();
   ASSERT_TRUE(path.ok()) << path.error().diagnostic();
   EXPECT_EQ(std::filesystem::path(*path).filename(), "quorvel_tests");
   EXPECT_TRUE(executable_replaceable(*path).ok());

@@ -1,7 +1,7 @@
 // The updater settings fixed when the program is built: the endpoint and the
 // public key come from CMake cache variables (see the README's Updates section).
 
-#include "updater/install.h"
+#include "platform/platform.h"
 #include "updater/release.h"
 #include "updater/updater.h"
 
@@ -25,7 +25,7 @@ UpdaterSettings UpdaterSettings::from_build() {
   settings.public_key = QUORVEL_UPDATER_PUBLIC_KEY;
   settings.platform = platform_key_current();
   // Left empty when unknown: the updater then finds the file not replaceable.
-  if (auto executable = executable_path_current()) settings.executable = std::move(*executable);
+  if (auto executable = platform::executable_path()) settings.executable = std::move(*executable);
   return settings;
 }
 

@@ -1,5 +1,5 @@
-// POSIX side of installing an update: locating and checking the application
-// file, and re-executing it after the update.
+// POSIX side of installing an update: checking the application file, and
+// re-executing it after the update.
 
 #include "updater/install.h"
 
@@ -17,22 +17,6 @@ namespace {
 errors::AppError last_os_error() { return errors::AppError::io_error({errno, std::generic_category()}); }
 
 }  // namespace
-
-errors::Result<std::string> executable_path_current() {
-  std::string path(PATH_MAX, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n < 0) return last_os_error();
-  if (n == 0 || static_cast<std::size_t>(n) >= path.size()) {
-    return errors::AppError::io_error(std::make_error_code(std::errc::filename_too_long));
-  }
-  path.resize(static_cast<std::size_t>(n));
-  // The kernel marks a file that was unlinked or renamed over while running.
-  if (path.ends_with(" (deleted)")) {
-    return errors::AppError::refused(errors::AppError::Kind::Unavailable,
-                                     "the running application file was removed or replaced");
-  }
-  return path;
-}
 
 errors::Result<errors::Done> executable_replaceable(const std::string& path) {
   using errors::AppError;

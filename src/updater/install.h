@@ -1,5 +1,5 @@
-// Checking that the running application file can be replaced, and starting
-// the application again from it. Linux: the file is found via /proc/self/exe.
+// Checking that the running application file (platform::executable_path) can
+// be replaced, and starting the application again from it.
 #pragma once
 
 #include <string>
@@ -7,10 +7,6 @@
 #include "errors/errors.h"
 
 namespace quorvel::updater {
-
-// The absolute path of the running executable: an IOError when it cannot be
-// read, Unavailable when the file was already removed or replaced.
-errors::Result<std::string> executable_path_current();
 
 // Done when `path` is (or links to) an existing regular file whose folder this
 // process may write, so a new file can be renamed over it. A package-managed

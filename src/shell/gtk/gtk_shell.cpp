@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "shell/gtk/gtk_desktop.h"
 #include "shell/policy.h"
 #include "shell/shell.h"
@@ -233,13 +234,11 @@ errors::Result<errors::Done> run(const Config& config, const commands::Router& r
   g_set_prgname(config.identifier.c_str());
   g_set_application_name(config.name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
-    gchar* program = g_file_read_link("/proc/self/exe", nullptr);
-    std::string text = std::string(
-                           "cannot open a display. The window needs a graphical session (DISPLAY or "
-                           "WAYLAND_DISPLAY); without one, run it under a virtual X server: xvfb-run -a ") +
-                       (program ? program : "quorvel");
-    g_free(program);
-    return AppError::refused(AppError::Kind::Unavailable, std::move(text));
+    const auto program = platform::executable_path();
+    return AppError::refused(AppError::Kind::Unavailable,
+                             "cannot open a display. The window needs a graphical session (DISPLAY or "
+                             "WAYLAND_DISPLAY); without one, run it under a virtual X server: xvfb-run -a " +
+                                 (program.ok() ? program.value() : std::string("quorvel")));
   }
 
   set_default_icons(config.icons);
