@@ -304,7 +304,9 @@ export function markdownToDocument(text: string): DocNode {
 export function readGuide(text: string): GuideReading {
   try {
     const doc = markdownToDocument(text);
-    const again = markdownToDocument(documentToMarkdown(doc));
+    const written = documentToMarkdown(doc);
+    // Reading is a function of the text, so a guide already in the written form reads back as `doc`.
+    const again = written === text ? doc : markdownToDocument(written);
     if (JSON.stringify(again) !== JSON.stringify(savedForm(doc))) return { ok: false, message: UNSTABLE_MESSAGE };
     return { ok: true, doc };
   } catch (error) {
