@@ -163,12 +163,18 @@ describe('seeded random actions on the guide page', () => {
   const skipUnloadPrompt = () =>
     browser.execute(() => window.addEventListener('beforeunload', (event) => event.stopImmediatePropagation(), true));
 
-  /** Clicks `element` as a user would; a menu drawn over it takes the click instead, which is no fault. */
+  /**
+   * Clicks `element` as a user would; a menu drawn over it takes the click
+   * instead, and one scrolled out of its pane cannot be reached, neither of
+   * which is a fault.
+   */
   async function clickUnlessCovered(element: WebdriverIO.Element): Promise<void> {
     try {
       await element.click();
     } catch (error) {
-      if (!String(error).includes('element click intercepted')) throw error;
+      const message = String(error);
+      if (!message.includes('element click intercepted') && !message.includes('did not become interactable'))
+        throw error;
     }
   }
 
