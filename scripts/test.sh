@@ -40,8 +40,10 @@ step "back-end tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 step "back-end tests under sanitizers"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON -DQUORVEL_BENCH=OFF \
-  -DQUORVEL_WINDOW=OFF >/dev/null
+# -O1 and line tables only (-g1): the sanitizers' reports keep their file and
+# line, and the build takes far less time than at -O2 with full debug info.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_C_FLAGS="-O1 -g1" -DCMAKE_CXX_FLAGS="-O1 -g1" \
+  -DQUORVEL_SANITIZE=ON -DQUORVEL_BENCH=OFF -DQUORVEL_WINDOW=OFF >/dev/null
 cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 

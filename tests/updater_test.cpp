@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/platform.h"
 #include "test_support.h"
 #include "update_server.h"
 #include "updater/fetch.h"
@@ -247,28 +248,35 @@ TEST(ReleaseTest, ParsesTheDescription) {
   EXPECT_TRUE(minimal->platforms.empty());
 }
 
-TEST(ReleaseTest, RefusesInvalidDescriptions) {
-  for (const char* json : {
-           "",
-           "{",
-           "[]",
-           "null",
-           "\"0.3.0\"",
-           R"({"platforms": {}})",
-           R"({"version": 3, "platforms": {}})",
-           R"({"version": "0.3.0"})",
-           R"({"version": "0.3.0", "platforms": []})",
-           R"({"version": "0.3.0", "notes": 1, "platforms": {}})",
-           R"({"version": "0.3.0", "pub_date": null, "platforms": {}})",
-           R"({"version": "0.3.0", "platforms": {"linux-x86_64": "https://x"}})",
-           R"({"version": "0.3.0", "platforms": {"linux-x86_64": {"url": "https://x"}}})",
-           R"({"version": "0.3.0", "platforms": {"linux-x86_64": {"signature": "s"}}})",
-           R"({"version": "0.3.0", "platforms": {"linux-x86_64": {"url": 1, "signature": "s"}}})",
-           "{\"version\": \"0.3.0\xff\", \"platforms\": {}}",
-       }) {
-    const auto release = release_parse(json);
-    ASSERT_FALSE(release) << json;
-    EXPECT_EQ(release.error().kind, errors::AppError::Kind::SerialisationError) << json;
+TEST(ReleaseTest, RefusesInvalidDescriptionsNamingWhatIsWrong) {
+  const struct {
+    const char* json;
+    const char* says;
+  } cases[] = {
+      {"", "not a JSON object"},
+      {"{", "not a JSON object"},
+      {"[]", "not a JSON object"},
+      {"null", "not a JSON object"},
+      {"\"0.3.0\"", "not a JSON object"},
+      {R"({"platforms": {}})", "version is missing"},
+      {R"({"version": 3, "platforms": {}})", "version is not a text"},
+      {R"({"version": "0.3.0"})", "platforms is missing"},
+      {R"({"version": "0.3.0", "platforms": []})", "platforms is missing or not an object"},
+      {R"({"version": "0.3.0", "notes": 1, "platforms": {}})", "notes is not a text"},
+      {R"({"version": "0.3.0", "pub_date": null, "platforms": {}})", "pub_date is not a text"},
+      {R"({"version": "0.3.0", "platforms": {"linux-x86_64": "https://x"}})", "linux-x86_64 is not an object"},
+      {R"({"version": "0.3.0", "platforms": {"linux-x86_64": {"url": "https://x"}}})",
+       "linux-x86_64: signature is missing"},
+      {R"({"version": "0.3.0", "platforms": {"linux-x86_64": {"signature": "s"}}})", "linux-x86_64: url is missing"},
+      {R"({"version": "0.3.0", "platforms": {"linux-x86_64": {"url": 1, "signature": "s"}}})",
+       "linux-x86_64: url is not a text"},
+      {"{\"version\": \"0.3.0\xff\", \"platforms\": {}}", "not a JSON object"},
+  };
+  for (const auto& c : cases) {
+    const auto release = release_parse(c.json);
+    ASSERT_FALSE(release) << c.json;
+    EXPECT_EQ(release.error().kind, errors::AppError::Kind::SerialisationError) << c.json;
+    EXPECT_NE(release.error().decoder().find(c.says), std::string::npos) << c.json << ": " << release.error().decoder();
   }
 }
 
@@ -359,27 +367,40 @@ TEST(FetchTest, RefusesAServerWhoseCertificateIsNotTrusted) {
 }
 
 TEST(InstallTest, FindsTheRunningExecutable) {
-  const std::string path = executable_path_current();
-  EXPECT_EQ(std::filesystem::path(path).filename(), "quorvel_tests");
-  EXPECT_TRUE(executable_replaceable(path));
+  const auto path = platform::executable_path();
+  ASSERT_TRUE(path.ok()) << path.error().diagnostic();
+  EXPECT_EQ(std::filesystem::path(*path).filename(), "quorvel_tests");
+  EXPECT_TRUE(executable_replaceable(*path).ok());
 }
 
-TEST(InstallTest, RefusesFilesThatCannotBeReplaced) {
+TEST(InstallTest, RefusesFilesThatCannotBeReplacedSayingWhy) {
+  using Kind = errors::AppError::Kind;
   const testing::TempDir dir;
   const auto app = dir.write("app", "old");
-  EXPECT_TRUE(executable_replaceable(app.string()));
-  EXPECT_FALSE(executable_replaceable(""));
-  EXPECT_FALSE(executable_replaceable("app"));
-  EXPECT_FALSE(executable_replaceable((dir.path() / "missing").string()));
-  EXPECT_FALSE(executable_replaceable(dir.mkdir("folder").string()));
   std::filesystem::create_symlink(app, dir.path() / "link");
   std::filesystem::create_symlink(dir.path() / "missing", dir.path() / "dangling");
-  EXPECT_TRUE(executable_replaceable((dir.path() / "link").string()));
-  EXPECT_FALSE(executable_replaceable((dir.path() / "dangling").string()));
+  EXPECT_TRUE(executable_replaceable(app.string()).ok());
+  EXPECT_TRUE(executable_replaceable((dir.path() / "link").string()).ok());
+  const struct {
+    std::string path;
+    Kind kind;
+  } refused[] = {
+      {"", Kind::InvalidInput},
+      {"app", Kind::InvalidInput},
+      {(dir.path() / "missing").string(), Kind::IOError},
+      {(dir.path() / "dangling").string(), Kind::IOError},
+      {dir.mkdir("folder").string(), Kind::InvalidInput},
+  };
+  for (const auto& c : refused) {
+    const auto replaceable = executable_replaceable(c.path);
+    ASSERT_FALSE(replaceable.ok()) << c.path;
+    EXPECT_EQ(replaceable.error().kind, c.kind) << c.path;
+    EXPECT_FALSE(replaceable.error().reason().empty()) << c.path;
+  }
   // A write-protected folder only stops users other than root.
   if (::geteuid() != 0) {
     ::chmod(dir.path().c_str(), 0555);
-    EXPECT_FALSE(executable_replaceable(app.string()));
+    EXPECT_EQ(executable_replaceable(app.string()).error().io(), std::errc::permission_denied);
     ::chmod(dir.path().c_str(), 0755);
   }
 }

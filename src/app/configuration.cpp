@@ -2,34 +2,30 @@
 
 #include "app/configuration.h"
 
-#include <cstdlib>
 #include <system_error>
 #include <toml++/toml.h>
 
+#include "platform/platform.h"
 #include "util/files.h"
 
 namespace quorvel::configuration {
 
 namespace {
 
-// The application's folder of one XDG kind: below the absolute path in
-// `variable`, else below `in_home` in the home folder; empty without either.
-std::filesystem::path user_folder(const char* variable, const char* in_home) {
-  if (const char* xdg = std::getenv(variable); xdg && *xdg == '/') return std::filesystem::path(xdg) / "quorvels";
-  if (const char* home = std::getenv("HOME"); home && *home) {
-    return std::filesystem::path(home) / in_home / "quorvels";
-  }
-  return {};
+// The application's own folder in one of the user's folders; empty when the
+// user's folder is not known.
+std::filesystem::path app_folder(const errors::Result<std::filesystem::path>& user_folder) {
+  return user_folder.ok() ? user_folder.value() / "quorvels" : std::filesystem::path();
 }
 
 }  // namespace
 
 std::filesystem::path settings_file_path() {
-  auto folder = user_folder("XDG_CONFIG_HOME", ".config");
+  auto folder = app_folder(platform::user_config_folder());
   return folder.empty() ? folder : folder / "default-config.toml";
 }
 
-std::filesystem::path data_folder() { return user_folder("XDG_DATA_HOME", ".local/share"); }
+std::filesystem::path data_folder() { return app_folder(platform::user_data_folder()); }
 
 GuideConfig load_guide_config(const std::filesystem::path& file) {
   GuideConfig config;

@@ -12,14 +12,15 @@ struct GuideConfig {
   std::optional<std::string> current_project;
 };
 
-// The settings file: default-config.toml in the configuration folder of the
-// application "quorvels" ($XDG_CONFIG_HOME/quorvels, else ~/.config/quorvels).
-// Empty when neither variable gives a usable folder.
+// The settings file: default-config.toml in the folder "quorvels" of the
+// user's settings folder (platform::user_config_folder; on Linux
+// $XDG_CONFIG_HOME/quorvels, else ~/.config/quorvels). Empty when that folder
+// is not known.
 std::filesystem::path settings_file_path();
 
 // The data folder of the application "quorvels", for files it keeps that are
-// not settings ($XDG_DATA_HOME/quorvels, else ~/.local/share/quorvels). Empty
-// when neither variable gives a usable folder.
+// not settings (platform::user_data_folder; on Linux $XDG_DATA_HOME/quorvels,
+// else ~/.local/share/quorvels). Empty when that folder is not known.
 std::filesystem::path data_folder();
 
 // Loads the record from `file`. A missing file is created, with its folders,

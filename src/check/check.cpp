@@ -113,34 +113,29 @@ struct Unreadable {
   std::string reason;
 };
 
-// A guide's text and the links the editor's reader finds in it, or why it
-// cannot be read.
-struct ReadGuide {
-  std::string label, path, text;
-  std::string failure;
+// A guide's text and the links the editor's reader finds in it.
+struct GuideContent {
+  std::string text;
   std::vector<GuideLink> links;
+};
+
+// A guide to check: its content, or why it cannot be read.
+struct ReadGuide {
+  std::string label, path;
+  errors::Result<GuideContent> content = errors::AppError::refused(errors::AppError::Kind::Unavailable,
+                                                                   "the guide was not read");
 };
 
 using FileKey = std::pair<std::string, std::string>;  // path in the project, identifier version
 
 // Reads one guide with the editor's reader.
-void read_guide(ReadGuide& guide, GuideReader& reader) {
-  auto file = util::read_file(guide.path);
-  if (!file) {
-    guide.failure = file.error().reason();
-    return;
-  }
-  guide.text = std::move(*file);
-  if (!util::is_valid_utf8(guide.text)) {
-    guide.failure = "not UTF-8";
-    return;
-  }
-  GuideLinks read = reader.read(guide.text);
-  if (read) {
-    guide.links = std::move(*read);
-  } else {
-    guide.failure = read.error().reason();
-  }
+errors::Result<GuideContent> read_guide(const std::string& path, GuideReader& reader) {
+  auto file = util::read_file(path);
+  if (!file) return file.error();
+  if (!util::is_valid_utf8(*file)) return errors::AppError::refused(errors::AppError::Kind::InvalidInput, "not UTF-8");
+  GuideLinks read = reader.read(*file);
+  if (!read) return read.error();
+  return GuideContent{std::move(*file), std::move(*read)};
 }
 
 std::string target_of(std::string_view version, std::string_view path, std::string_view id) {
@@ -225,12 +220,13 @@ class Checker {
     for (std::size_t i = 0; i < parsers; ++i) pool.emplace_back(parse);
     try {
       for (ReadGuide& guide : read) {
-        read_guide(guide, reader_);
+        guide.content = read_guide(guide.path, reader_);
+        if (!guide.content) continue;
         std::lock_guard lock(mutex);
         auto want = [&](const std::string& path, std::string_view version) {
           if (files_.emplace(FileKey{path, version}, nullptr).second) queue.emplace_back(path, version);
         };
-        for (const GuideLink& link : guide.links) {
+        for (const GuideLink& link : guide.content->links) {
           if (!code_file::has_symbols(link.path)) continue;
           want(link.path, link.version);
           if (upgrade && older_version(link.version)) want(link.path, kNewest);
@@ -247,13 +243,14 @@ class Checker {
 
   void check_guide(const ReadGuide& guide, const Options& options) {
     ++guides;
-    if (!guide.failure.empty()) return unreadable.push_back({guide.label, guide.failure});
-    const std::string& text = guide.text;
+    if (!guide.content) return unreadable.push_back({guide.label, guide.content.error().reason()});
+    const std::string& text = guide.content->text;
+    const std::vector<GuideLink>& guide_links = guide.content->links;
     const std::string& label = guide.label;
     std::map<std::string, std::size_t> searched_from;  // per target: where the next search starts
     std::vector<Rewrite> rewrites;
-    for (std::size_t index = 0; index < guide.links.size(); ++index) {
-      const GuideLink& link = guide.links[index];
+    for (std::size_t index = 0; index < guide_links.size(); ++index) {
+      const GuideLink& link = guide_links[index];
       // Where the link's target is written: the next occurrence after the
       // previous link with the same target, or the shared definition.
       const std::string target = target_of(link.version, link.path, link.id);
@@ -296,7 +293,7 @@ class Checker {
       }
       broken.push_back(std::move(found));
     }
-    if (!rewrites.empty()) apply_rewrites(label, guide.path, text, guide.links, std::move(rewrites));
+    if (!rewrites.empty()) apply_rewrites(label, guide.path, text, guide_links, std::move(rewrites));
   }
 
   std::size_t guides = 0, links = 0;

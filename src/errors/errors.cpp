@@ -4,13 +4,23 @@
 
 namespace quorvel::errors {
 
+std::error_code AppError::io() const {
+  const auto* code = std::get_if<std::error_code>(&carried_);
+  return code ? *code : std::error_code();
+}
+
+std::string AppError::decoder() const {
+  const auto* text = std::get_if<std::string>(&carried_);
+  return text ? *text : std::string();
+}
+
 std::string AppError::diagnostic() const {
   switch (kind) {
     case Kind::ProjectNotFoundInDirectory: return "ProjectNotFoundInDirectory";
     case Kind::GuidesFolderDoesNotExist: return "GuidesFolderDoesNotExist";
     case Kind::UnKnown: return "UnKnown";
-    case Kind::IOError: return "IOError(" + io.message() + ")";
-    case Kind::SerialisationError: return "SerialisationError(" + decoder + ")";
+    case Kind::IOError: return "IOError(" + io().message() + ")";
+    case Kind::SerialisationError: return "SerialisationError(" + decoder() + ")";
     case Kind::NoProject: return "NoProject";
     case Kind::InvalidName: return "InvalidName";
     case Kind::OutsideGuidesFolder: return "OutsideGuidesFolder";
@@ -25,8 +35,8 @@ std::string AppError::reason() const {
   switch (kind) {
     case Kind::ProjectNotFoundInDirectory: return "the folder has no quorvel.json";
     case Kind::GuidesFolderDoesNotExist: return "the guides folder does not exist";
-    case Kind::IOError: return io.message();
-    case Kind::SerialisationError: return "quorvel.json is not valid: " + decoder;
+    case Kind::IOError: return io().message();
+    case Kind::SerialisationError: return "quorvel.json is not valid: " + decoder();
     case Kind::NoProject: return "no project is open";
     case Kind::InvalidName: return "the name is not valid";
     case Kind::OutsideGuidesFolder: return "it is outside the project's guides folder";

@@ -35,22 +35,39 @@ struct AppError {
   };
 
   Kind kind;
-  std::error_code io;   // set for IOError
-  std::string decoder;  // set for SerialisationError
   std::string message;  // what the user is told, when the operation says more than its kind
 
-  static AppError project_not_found() { return {Kind::ProjectNotFoundInDirectory, {}, {}, {}}; }
-  static AppError guides_folder_missing() { return {Kind::GuidesFolderDoesNotExist, {}, {}, {}}; }
-  static AppError unknown() { return {Kind::UnKnown, {}, {}, {}}; }
-  static AppError io_error(std::error_code code) { return {Kind::IOError, code, {}, {}}; }
-  static AppError serialisation(std::string text) { return {Kind::SerialisationError, {}, std::move(text), {}}; }
-  static AppError refused(Kind kind, std::string text) { return {kind, {}, {}, std::move(text)}; }
+  // The only ways to make one, so that each kind carries what it should:
+  // IOError the operating system's error, SerialisationError the decoder's
+  // text, the other kinds nothing.
+  static AppError project_not_found() { return {Kind::ProjectNotFoundInDirectory, {}}; }
+  static AppError guides_folder_missing() { return {Kind::GuidesFolderDoesNotExist, {}}; }
+  static AppError unknown() { return {Kind::UnKnown, {}}; }
+  static AppError io_error(std::error_code code) { return {Kind::IOError, code}; }
+  static AppError serialisation(std::string text) { return {Kind::SerialisationError, std::move(text)}; }
+  // A kind that carries nothing, with the sentence for the user.
+  static AppError refused(Kind kind, std::string text) {
+    AppError error{kind, {}};
+    error.message = std::move(text);
+    return error;
+  }
+
+  // The operating system's error of an IOError; no error for other kinds.
+  std::error_code io() const;
+  // The decoder's text of a SerialisationError; empty for other kinds.
+  std::string decoder() const;
 
   // The variant name, followed for IOError and SerialisationError by the
   // carried error in parentheses.
   std::string diagnostic() const;
   // The sentence for the user: `message` when set, else the carried error.
   std::string reason() const;
+
+ private:
+  AppError(Kind k, std::variant<std::monostate, std::error_code, std::string> carried)
+      : kind(k), carried_(std::move(carried)) {}
+
+  std::variant<std::monostate, std::error_code, std::string> carried_;
 };
 
 // A value or an AppError, used like std::expected<T, AppError>: true, and

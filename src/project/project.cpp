@@ -78,7 +78,9 @@ errors::Result<Json> parse_record(std::string_view text) {
   }
 }
 
-bool exists_following_links(const std::string& path, struct stat& st) {
+// Whether `path` names something, links followed.
+bool exists_following_links(const std::string& path) {
+  struct stat st {};
   return path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0;
 }
 
@@ -115,8 +117,7 @@ errors::Result<ConfigFile> decode_config_file(std::string_view text) {
 
 errors::Result<ConfigFile> Project::get_config_file() const {
   const std::string file = util::join_path(path, "quorvel.json");
-  struct stat st {};
-  if (!exists_following_links(file, st)) return AppError::project_not_found();
+  if (!exists_following_links(file)) return AppError::project_not_found();
   const auto text = util::read_file(file);
   if (!text.ok()) return text.error();
   if (!util::is_valid_utf8(text.value())) {
@@ -135,8 +136,7 @@ errors::Result<std::vector<message::Document>> Project::get_documents() const {
   auto directory = get_docs_directory();
   if (!directory.ok()) return directory.error();
   const std::string& folder = directory.value();
-  struct stat st {};
-  if (!exists_following_links(folder, st)) return AppError::guides_folder_missing();
+  if (!exists_following_links(folder)) return AppError::guides_folder_missing();
   std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
   if (!listing) return AppError::io_error({errno, std::generic_category()});
   std::vector<message::Document> documents;

@@ -1,4 +1,5 @@
-// The page address check, the link pattern and the Content-Security-Policy.
+// The page address check, the link pattern, the Content-Security-Policy and
+// the decisions a desktop layer asks of PagePolicy.
 
 #include "shell/policy.h"
 
@@ -74,6 +75,43 @@ std::string content_security_policy(std::string_view feedback_form_url) {
          "frame-src 'none'; "
          "object-src 'none'; "
          "base-uri 'none'";
+}
+
+PagePolicy::PagePolicy(std::string_view dev_server_url, std::string_view feedback_form_url)
+    : origins_{std::string(kAppOrigin)},
+      home_uri_(std::string(kAppOrigin) + "/"),
+      content_security_policy_(content_security_policy(feedback_form_url)) {
+  if (dev_server_url.empty()) return;
+  origins_.emplace_back(dev_server_url.ends_with('/') ? dev_server_url.substr(0, dev_server_url.size() - 1)
+                                                      : dev_server_url);
+  home_uri_ = dev_server_url;
+}
+
+bool PagePolicy::may_call(std::string_view page_uri) const { return uri_has_origin(page_uri, origins_); }
+
+NavigationVerdict PagePolicy::decide(const Navigation& navigation) const {
+  if (!navigation.new_window && (may_call(navigation.uri) || navigation.uri == "about:blank")) {
+    return NavigationVerdict::Load;
+  }
+  const bool wants_outside = navigation.new_window || navigation.link_clicked;
+  if (wants_outside && navigation.user_gesture && link_allowed(navigation.uri)) return NavigationVerdict::OpenOutside;
+  return NavigationVerdict::Refuse;
+}
+
+std::optional<PageResponse> PagePolicy::serve(const assets::AssetTable& assets, std::string_view uri,
+                                              std::string_view path) const {
+  if (!uri_has_origin(uri, std::span<const std::string>(origins_).first(1))) return std::nullopt;
+  auto asset = assets.find(path);
+  if (!asset) return std::nullopt;
+  PageResponse response{std::move(asset->content), std::string(asset->mime_type), {}};
+  response.headers = {
+      {"Content-Type", response.mime_type},
+      {"Content-Security-Policy", content_security_policy_},
+      {"X-Content-Type-Options", "nosniff"},
+      // Files under assets/ carry a content hash in their name.
+      {"Cache-Control", asset->path.starts_with("assets/") ? "max-age=31536000, immutable" : "no-cache"},
+  };
+  return response;
 }
 
 }  // namespace quorvel::shell

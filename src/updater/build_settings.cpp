@@ -1,7 +1,7 @@
 // The updater settings fixed when the program is built: the endpoint and the
 // public key come from CMake cache variables (see the README's Updates section).
 
-#include "updater/install.h"
+#include "platform/platform.h"
 #include "updater/release.h"
 #include "updater/updater.h"
 
@@ -24,7 +24,8 @@ UpdaterSettings UpdaterSettings::from_build() {
   settings.endpoint = QUORVEL_UPDATER_ENDPOINT;
   settings.public_key = QUORVEL_UPDATER_PUBLIC_KEY;
   settings.platform = platform_key_current();
-  settings.executable = executable_path_current();
+  // Left empty when unknown: the updater then finds the file not replaceable.
+  if (auto executable = platform::executable_path()) settings.executable = std::move(*executable);
   return settings;
 }
 

@@ -1,5 +1,5 @@
-// POSIX side of installing an update: locating and checking the application
-// file, and re-executing it after the update.
+// POSIX side of installing an update: checking the application file, and
+// re-executing it after the update.
 
 #include "updater/install.h"
 
@@ -12,26 +12,27 @@
 
 namespace quorvel::updater {
 
-std::string executable_path_current() {
-  std::string path(PATH_MAX, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
-  path.resize(static_cast<std::size_t>(n));
-  // The kernel marks a file that was unlinked or renamed over while running.
-  if (path.ends_with(" (deleted)")) return {};
-  return path;
-}
+namespace {
 
-bool executable_replaceable(const std::string& path) {
-  if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) return false;
+errors::AppError last_os_error() { return errors::AppError::io_error({errno, std::generic_category()}); }
+
+}  // namespace
+
+errors::Result<errors::Done> executable_replaceable(const std::string& path) {
+  using errors::AppError;
+  if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) {
+    return AppError::refused(AppError::Kind::InvalidInput, "the application file is not known by an absolute path");
+  }
   // A symbolic link is kept and the file it leads to replaced, so that file's
   // folder is the one that must be writable.
   char resolved[PATH_MAX];
   struct stat st {};
-  if (!::realpath(path.c_str(), resolved) || ::stat(resolved, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!::realpath(path.c_str(), resolved) || ::stat(resolved, &st) != 0) return last_os_error();
+  if (!S_ISREG(st.st_mode)) return AppError::refused(AppError::Kind::InvalidInput, "the application is not a file");
   const std::string target = resolved;
   const std::string folder = target.substr(0, target.rfind('/') + 1);
-  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return last_os_error();
+  return errors::Done{};
 }
 
 errors::AppError executable_restart(const std::string& path) {

@@ -1,5 +1,5 @@
-// Checking that the running application file can be replaced, and starting
-// the application again from it. Linux: the file is found via /proc/self/exe.
+// Checking that the running application file (platform::executable_path) can
+// be replaced, and starting the application again from it.
 #pragma once
 
 #include <string>
@@ -8,15 +8,11 @@
 
 namespace quorvel::updater {
 
-// The absolute path of the running executable, or "" when it cannot be found
-// or the file was already removed or replaced.
-std::string executable_path_current();
-
-// True when `path` is (or links to) an existing regular file whose folder
-// this process may write, so a new file can be renamed over it. A package-managed install in a
-// folder owned by another user, a read-only file system, or an unknown path
-// give false.
-bool executable_replaceable(const std::string& path);
+// Done when `path` is (or links to) an existing regular file whose folder this
+// process may write, so a new file can be renamed over it. A package-managed
+// install in a folder owned by another user, a read-only file system, or an
+// unknown path give the reason it cannot be replaced.
+errors::Result<errors::Done> executable_replaceable(const std::string& path);
 
 // Starts `path` in place of this process (execv, no arguments). Returns only
 // on failure: the IOError that says why.

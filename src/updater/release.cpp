@@ -3,19 +3,21 @@
 
 #include "updater/release.h"
 
+#include <tuple>
+
 #include <nlohmann/json.hpp>
 
 namespace quorvel::updater {
 namespace {
 
-// Copies the text at `key` into `out`; an absent key is fine unless `required`.
-// A step of release_parse, which reports the failure.
-bool text_read(const nlohmann::json& object, const char* key, bool required, std::string& out) {
+// The text at `key`; an absent key reads as "" unless `required`.
+errors::Result<std::string> text_read(const nlohmann::json& object, const std::string& key, bool required) {
   const auto found = object.find(key);
-  if (found == object.end()) return !required;
-  if (!found->is_string()) return false;
-  out = found->get<std::string>();
-  return true;
+  if (found == object.end() && !required) return std::string();
+  if (found == object.end() || !found->is_string()) {
+    return errors::AppError::serialisation(key + " is " + (found == object.end() ? "missing" : "not a text"));
+  }
+  return found->get<std::string>();
 }
 
 }  // namespace
@@ -25,21 +27,25 @@ errors::Result<Release> release_parse(std::string_view json) {
   const auto document = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
   if (!document.is_object()) return AppError::serialisation("the release description is not a JSON object");
   Release release;
-  if (!text_read(document, "version", true, release.version) || !text_read(document, "notes", false, release.notes) ||
-      !text_read(document, "pub_date", false, release.pub_date)) {
-    return AppError::serialisation("version, notes or pub_date is missing or not a text");
+  for (const auto& [key, required, out] :
+       {std::tuple{"version", true, &release.version}, std::tuple{"notes", false, &release.notes},
+        std::tuple{"pub_date", false, &release.pub_date}}) {
+    auto text = text_read(document, key, required);
+    if (!text) return text.error();
+    *out = std::move(*text);
   }
   const auto platforms = document.find("platforms");
   if (platforms == document.end() || !platforms->is_object()) {
     return AppError::serialisation("platforms is missing or not an object");
   }
   for (const auto& [name, entry] : platforms->items()) {
-    ReleasePlatform platform;
-    if (!entry.is_object() || !text_read(entry, "url", true, platform.url) ||
-        !text_read(entry, "signature", true, platform.signature)) {
-      return AppError::serialisation("the platform " + name + " has no text url and signature");
+    if (!entry.is_object()) return AppError::serialisation("the platform " + name + " is not an object");
+    auto url = text_read(entry, "url", true);
+    auto signature = text_read(entry, "signature", true);
+    if (!url || !signature) {
+      return AppError::serialisation("the platform " + name + ": " + (url ? signature : url).error().decoder());
     }
-    release.platforms.emplace(name, std::move(platform));
+    release.platforms.emplace(name, ReleasePlatform{std::move(*url), std::move(*signature)});
   }
   return release;
 }

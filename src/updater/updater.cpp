@@ -92,7 +92,7 @@ UpdateOutcome update_run(const UpdaterSettings& settings, UpdaterUi& ui) {
   const ReleasePlatform& platform = entry->second;
   if (!ui.ask(offer_title(settings), offer_text(settings, release))) return UpdateOutcome::Declined;
 
-  if (!executable_replaceable(settings.executable)) {
+  if (!executable_replaceable(settings.executable).ok()) {
     ui.tell(kFailureTitle, not_replaceable_text(settings, release));
     return UpdateOutcome::NotReplaceable;
   }

@@ -24,7 +24,7 @@ struct UpdaterSettings {
 
   // The settings this program was built with: name "quorvel", the project
   // version, the endpoint and key given to CMake, platform_key_current() and
-  // executable_path_current().
+  // platform::executable_path().
   static UpdaterSettings from_build();
 };
 

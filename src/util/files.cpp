@@ -1,5 +1,6 @@
 // POSIX implementation of whole-file reading, atomic replacement, in-place
-// saving and the sweep of temporary files left by a crash.
+// saving and the sweep of temporary files left by a crash; unnamed files and
+// space reservation come from the platform layer.
 
 #include "util/files.h"
 
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+
+#include "platform/platform.h"
 
 namespace quorvel::util {
 namespace {
@@ -99,24 +102,6 @@ Result<std::string> read_open_file(int fd, const struct stat& st, std::size_t ma
   return out;
 }
 
-// The process umask, read without changing it (umask(2) would race with
-// other threads creating files).
-mode_t current_umask() {
-  std::FILE* status = std::fopen("/proc/self/status", "re");
-  mode_t mask = 022;
-  if (!status) return mask;
-  char line[256];
-  while (std::fgets(line, sizeof line, status)) {
-    unsigned value = 0;
-    if (std::sscanf(line, "Umask: %o", &value) == 1) {
-      mask = static_cast<mode_t>(value);
-      break;
-    }
-  }
-  std::fclose(status);
-  return mask;
-}
-
 std::string temp_name() {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
   char digits[17];
@@ -160,9 +145,12 @@ Result<Target> open_target(const std::string& path) {
 Result<Done> replace(const Target& target, std::string_view content, bool strict_owner) {
   const int dir = target.dir.get();
   std::string named;  // set once the file has a name in the folder
-  Fd file(::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-  if (!file.valid()) {
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return last_error();
+  Fd file;
+  if (auto unnamed = platform::create_unnamed_file(dir, 0600); unnamed.ok()) {
+    file.reset(unnamed.value());
+  } else if (unnamed.error().io() != std::errc::operation_not_supported) {
+    return unnamed.error();
+  } else {
     for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
       named = temp_name();
       file.reset(::openat(dir, named.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -182,19 +170,18 @@ Result<Done> replace(const Target& target, std::string_view content, bool strict
       ::fchown(file.get(), target.st.st_uid, target.st.st_gid) != 0 && strict_owner) {
     return fail(last_error());
   }
-  const mode_t mode = target.exists ? target.st.st_mode & 07777 : 0666 & ~current_umask();
+  const mode_t mode = target.exists ? target.st.st_mode & 07777 : 0666 & ~platform::file_creation_mask();
   if (::fchmod(file.get(), mode) != 0) return fail(last_error());
   if (::fsync(file.get()) != 0) return fail(last_error());
 
   if (named.empty()) {
-    const std::string proc = "/proc/self/fd/" + std::to_string(file.get());
     for (int attempt = 0; attempt < 16 && named.empty(); ++attempt) {
       const std::string candidate = temp_name();
-      if (::linkat(AT_FDCWD, proc.c_str(), dir, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-          ::linkat(file.get(), "", dir, candidate.c_str(), AT_EMPTY_PATH) == 0) {
+      auto linked = platform::name_unnamed_file(file.get(), dir, candidate);
+      if (linked.ok()) {
         named = candidate;
-      } else if (errno != EEXIST) {
-        return last_error();
+      } else if (linked.error().io() != std::errc::file_exists) {
+        return linked.error();
       }
     }
     if (named.empty()) return error_of(EEXIST);
@@ -217,8 +204,7 @@ Result<Done> rewrite_in_place(const Target& target, std::string_view content) {
   const std::string& old = kept.value();
 
   if (content.size() > old.size()) {
-    const int reserved = ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(content.size()));
-    if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS) return last_error();
+    if (auto reserved = platform::reserve_space(file.get(), content.size()); !reserved.ok()) return reserved.error();
   }
   Result<Done> written = write_all_at(file.get(), content, 0);
   if (written.ok() && ::ftruncate(file.get(), static_cast<off_t>(content.size())) != 0) written = last_error();
@@ -313,7 +299,7 @@ Result<Done> save_file(const std::string& path, std::string_view content) {
   }
   if (target.st.st_nlink > 1 || !folder_writable(target.dir.get())) return rewrite_in_place(target, content);
   auto replaced = replace(target, content, true);
-  if (!replaced.ok() && replaced.error().io == std::errc::operation_not_permitted) {
+  if (!replaced.ok() && replaced.error().io() == std::errc::operation_not_permitted) {
     return rewrite_in_place(target, content);
   }
   return replaced;

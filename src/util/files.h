@@ -24,12 +24,12 @@ inline constexpr std::string_view kTempPrefix = ".quorvel-save-";
 
 // Replaces `path` by a new file holding `content`, so that a crash at any
 // moment leaves either the complete old or the complete new file: the text is
-// written to an unnamed file (O_TMPFILE; a named one where the file system
-// lacks it) created 0600 in the same folder, flushed, given the old file's mode
-// and owner (a new file gets 0666 less the umask), linked under a temporary
-// name and renamed over the target. A symbolic link is kept and the file it
-// points to is replaced. On failure the target is untouched and nothing is left
-// behind. The containing folder is never created.
+// written to an unnamed file (platform::create_unnamed_file; a named one where
+// the file system lacks it) created 0600 in the same folder, flushed, given
+// the old file's mode and owner (a new file gets 0666 less the umask), linked
+// under a temporary name and renamed over the target. A symbolic link is kept
+// and the file it points to is replaced. On failure the target is untouched
+// and nothing is left behind. The containing folder is never created.
 errors::Result<errors::Done> write_file_atomic(const std::string& path, std::string_view content);
 
 // Saves a document the user edits. A file that is not writable (by permission,

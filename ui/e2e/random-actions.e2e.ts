@@ -163,12 +163,18 @@ describe('seeded random actions on the guide page', () => {
   const skipUnloadPrompt = () =>
     browser.execute(() => window.addEventListener('beforeunload', (event) => event.stopImmediatePropagation(), true));
 
-  /** Clicks `element` as a user would; a menu drawn over it takes the click instead, which is no fault. */
+  /**
+   * Clicks `element` as a user would; a menu drawn over it takes the click
+   * instead, and one scrolled out of its pane cannot be reached, neither of
+   * which is a fault.
+   */
   async function clickUnlessCovered(element: WebdriverIO.Element): Promise<void> {
     try {
       await element.click();
     } catch (error) {
-      if (!String(error).includes('element click intercepted')) throw error;
+      const message = String(error);
+      if (!message.includes('element click intercepted') && !message.includes('did not become interactable'))
+        throw error;
     }
   }
 
@@ -259,9 +265,22 @@ describe('seeded random actions on the guide page', () => {
     async function clickAt(css: string, at: { x: number; y: number }): Promise<boolean> {
       const element = browser.$(css);
       if (!(await element.isExisting())) return false;
-      const { width, height } = await element.getSize();
-      // Offsets from the centre, kept inside the element.
-      await element.click({ x: Math.round((at.x - 0.5) * width * 0.9), y: Math.round((at.y - 0.5) * height * 0.9) });
+      // The driver moves from the centre of the part of the element that the
+      // window shows, so the offsets stay inside that part: an element taller
+      // than the window (a long guide) is only partly shown.
+      const shown = await browser.execute((selector: string) => {
+        const box = document.querySelector(selector)?.getBoundingClientRect();
+        if (!box) return null;
+        return {
+          width: Math.min(box.right, window.innerWidth) - Math.max(box.left, 0),
+          height: Math.min(box.bottom, window.innerHeight) - Math.max(box.top, 0),
+        };
+      }, css);
+      if (!shown || shown.width < 2 || shown.height < 2) return false;
+      await element.click({
+        x: Math.round((at.x - 0.5) * shown.width * 0.9),
+        y: Math.round((at.y - 0.5) * shown.height * 0.9),
+      });
       return true;
     }
 

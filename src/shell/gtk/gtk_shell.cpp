@@ -1,6 +1,8 @@
 // shell::run for GTK 3 + WebKitGTK 4.1: the window and its web view, the
 // app's URI scheme serving the stored user interface, the navigation lock,
 // the "quorvel" script message handler, and WebDriver automation sessions.
+// What a page may load, reach and call is PagePolicy's to say; this file
+// carries its answers out with WebKit.
 
 #include <webkit2/webkit2.h>
 
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "shell/gtk/gtk_desktop.h"
 #include "shell/policy.h"
 #include "shell/shell.h"
@@ -23,9 +26,7 @@ struct Shell {
   // Shared: the update check's thread may outlive this frame.
   std::shared_ptr<gtk::GtkDesktop> desktop = std::make_shared<gtk::GtkDesktop>();
   Bridge bridge;
-  std::vector<std::string> origins;  // pages that may use the channel
-  std::string home_uri;
-  std::string content_security_policy;  // of every stored page
+  PagePolicy policy;
   WebKitWebContext* context = nullptr;
   int windows = 0;
 
@@ -33,7 +34,7 @@ struct Shell {
       : config(c),
         assets(a),
         bridge(router, *desktop, c.name, c.version, c.feedback, c.services),
-        content_security_policy(shell::content_security_policy(c.feedback.form_url)) {}
+        policy(c.dev_server_url, c.feedback.form_url) {}
 };
 
 void finish_not_found(WebKitURISchemeRequest* request) {
@@ -45,26 +46,20 @@ void finish_not_found(WebKitURISchemeRequest* request) {
 // Serves quorvel://localhost/<path> from the stored assets.
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
-  const char* uri = webkit_uri_scheme_request_get_uri(request);
-  if (!uri_has_origin(uri, std::span<const std::string>(&shell->origins.front(), 1))) return finish_not_found(request);
-  auto asset = shell->assets.find(webkit_uri_scheme_request_get_path(request));
-  if (!asset) return finish_not_found(request);
+  auto page = shell->policy.serve(shell->assets, webkit_uri_scheme_request_get_uri(request),
+                                  webkit_uri_scheme_request_get_path(request));
+  if (!page) return finish_not_found(request);
 
-  auto* content = new std::string(std::move(asset->content));
+  auto* content = new std::string(std::move(page->content));
   GBytes* bytes = g_bytes_new_with_free_func(
       content->data(), content->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); }, content);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  const std::string mime(asset->mime_type);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream,
                                                                      static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  webkit_uri_scheme_response_set_content_type(response, page->mime_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", mime.c_str());
-  soup_message_headers_append(headers, "Content-Security-Policy", shell->content_security_policy.c_str());
-  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-  soup_message_headers_append(headers, "Cache-Control",
-                              asset->path.starts_with("assets/") ? "max-age=31536000, immutable" : "no-cache");
+  for (const auto& [name, value] : page->headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -72,25 +67,22 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(bytes);
 }
 
-// The navigation lock: the view only ever shows the app's own pages. Links to
-// the web that the user clicks (or that want a new window) go to the system
-// browser when the link pattern allows them; everything else is refused.
+// The navigation lock (PagePolicy::decide) for each navigation WebKit asks
+// about; responses are left to WebKit.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* shell = static_cast<Shell*>(data);
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      (uri_has_origin(uri, shell->origins) || uri == "about:blank")) {
-    webkit_policy_decision_use(decision);
-    return TRUE;
-  }
-  const bool wants_outside = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
-                             webkit_navigation_action_get_navigation_type(action) ==
-                                 WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  if (wants_outside && webkit_navigation_action_is_user_gesture(action) && link_allowed(uri)) {
-    shell->desktop->open_link(uri);
+  const Navigation navigation{
+      uri, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED,
+      webkit_navigation_action_is_user_gesture(action) != FALSE};
+  switch (shell->policy.decide(navigation)) {
+    case NavigationVerdict::Load: webkit_policy_decision_use(decision); return TRUE;
+    case NavigationVerdict::OpenOutside: shell->desktop->open_link(uri); break;
+    case NavigationVerdict::Refuse: break;
   }
   webkit_policy_decision_ignore(decision);
   return TRUE;
@@ -115,8 +107,8 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
   };
 
   const char* page = webkit_web_view_get_uri(view);
-  if (!page || !uri_has_origin(page, shell->origins)) {
-    answer(R"({"err":"this page may not call the application"})");
+  if (!page || !shell->policy.may_call(page)) {
+    answer(std::string(kRefusedCallReply));
     return TRUE;
   }
   char* text = jsc_value_to_json(message, 0);
@@ -242,24 +234,15 @@ errors::Result<errors::Done> run(const Config& config, const commands::Router& r
   g_set_prgname(config.identifier.c_str());
   g_set_application_name(config.name.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
-    gchar* program = g_file_read_link("/proc/self/exe", nullptr);
-    std::string text = std::string(
-                           "cannot open a display. The window needs a graphical session (DISPLAY or "
-                           "WAYLAND_DISPLAY); without one, run it under a virtual X server: xvfb-run -a ") +
-                       (program ? program : "quorvel");
-    g_free(program);
-    return AppError::refused(AppError::Kind::Unavailable, std::move(text));
+    const auto program = platform::executable_path();
+    return AppError::refused(AppError::Kind::Unavailable,
+                             "cannot open a display. The window needs a graphical session (DISPLAY or "
+                             "WAYLAND_DISPLAY); without one, run it under a virtual X server: xvfb-run -a " +
+                                 (program.ok() ? program.value() : std::string("quorvel")));
   }
 
   set_default_icons(config.icons);
   Shell shell(config, router, assets);
-  shell.origins.emplace_back(kAppOrigin);
-  shell.home_uri = std::string(kAppOrigin) + "/";
-  if (!config.dev_server_url.empty()) {
-    const auto& url = config.dev_server_url;
-    shell.origins.push_back(url.ends_with('/') ? url.substr(0, url.size() - 1) : url);
-    shell.home_uri = url;
-  }
 
   // Ephemeral: the web view keeps no cache, cookies or storage on disk.
   shell.context = webkit_web_context_new_ephemeral();
@@ -277,7 +260,7 @@ errors::Result<errors::Done> run(const Config& config, const commands::Router& r
     webkit_web_context_set_automation_allowed(shell.context, TRUE);
     g_signal_connect(shell.context, "automation-started", G_CALLBACK(on_automation_started), &shell);
   } else {
-    webkit_web_view_load_uri(create_window(&shell, false), shell.home_uri.c_str());
+    webkit_web_view_load_uri(create_window(&shell, false), shell.policy.home_uri().c_str());
   }
   gtk_main();
 

@@ -3,7 +3,15 @@
 // checked in both directions.
 import { describe, expect, it } from 'vitest';
 import type { DocMark, DocNode } from './document';
-import { documentToMarkdown, markdownToDocument, readGuide, UNSTABLE_MESSAGE } from './format';
+import {
+  documentToMarkdown,
+  GuideReadError,
+  markdownToDocument,
+  MAX_NESTING,
+  readGuide,
+  TOO_DEEP_MESSAGE,
+  UNSTABLE_MESSAGE,
+} from './format';
 
 const LINK_ATTRS = { target: '_blank', rel: 'noopener noreferrer nofollow', class: null };
 const link = (href: string | null): DocMark => ({ type: 'link', attrs: { href, ...LINK_ATTRS } });
@@ -315,5 +323,35 @@ describe('readGuide', () => {
   it('refuses a guide that a save would change', () => {
     // An unclosed style element swallows everything after it, the written definitions included.
     expect(readGuide('[a](b)\n\n<style>\np {}\n')).toEqual({ ok: false, message: UNSTABLE_MESSAGE });
+  });
+});
+
+describe('nesting of block quotes and lists', () => {
+  const indentedList = (depth: number, indent: string) =>
+    Array.from({ length: depth }, (_, i) => indent.repeat(i) + '- a\n').join('');
+  const depthOf = (node: DocNode): number =>
+    Math.max(0, ...(node.content ?? []).map(depthOf)) +
+    (node.type === 'blockquote' || node.type === 'listItem' ? 1 : 0);
+
+  it.each<[string, string]>([
+    ['100,000 nested quotes', '>'.repeat(100_000) + ' a\n'],
+    ['3,000 list markers on one line', '- '.repeat(3000) + 'a\n'],
+    ['numbered lists on one line', '1. '.repeat(MAX_NESTING + 1) + 'a\n'],
+    ['quotes and lists taking turns', '> - '.repeat(MAX_NESTING / 2) + '>\ta\n'],
+    ['a list nested by indentation', indentedList(MAX_NESTING + 1, '    ')],
+    ['a list nested by two-column indentation', indentedList(2 * MAX_NESTING + 1, '  ')],
+    ['a deep quote after a paragraph', 'Intro\n\n' + '> '.repeat(MAX_NESTING + 1) + 'a\r\nend\n'],
+  ])('refuses %s before parsing it', (_, text) => {
+    expect(readGuide(text)).toEqual({ ok: false, message: TOO_DEEP_MESSAGE });
+    expect(() => markdownToDocument(text)).toThrow(GuideReadError);
+  });
+
+  it.each<[string, string]>([
+    ['quotes as the writer writes them', '> '.repeat(MAX_NESTING) + 'a\n'],
+    ['a list nested by indentation', indentedList(MAX_NESTING, '    ')],
+  ])('reads %s at the deepest nesting allowed', (_, text) => {
+    const reading = readGuide(text);
+    expect(reading.ok).toBe(true);
+    if (reading.ok) expect(depthOf(reading.doc)).toBe(MAX_NESTING);
   });
 });

@@ -17,7 +17,9 @@ export type { GuideReading } from './reader';
 export {
   GuideReadError,
   markdownToDocument,
+  MAX_NESTING,
   readGuide,
+  TOO_DEEP_MESSAGE,
   UNREADABLE_MESSAGE,
   UNSTABLE_MESSAGE,
   WRONG_TYPE_MESSAGE,

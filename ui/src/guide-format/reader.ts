@@ -22,6 +22,9 @@ import { documentToMarkdown } from './writer';
 export const WRONG_TYPE_MESSAGE = 'Wrong type to get marked text';
 export const UNREADABLE_MESSAGE = 'This guide could not be read';
 export const UNSTABLE_MESSAGE = 'Saving would change parts of this guide';
+/** How deeply block quotes and lists may nest; the markdown parser's time grows much faster than the depth. */
+export const MAX_NESTING = 64;
+export const TOO_DEEP_MESSAGE = `This guide nests block quotes and lists more than ${MAX_NESTING} deep`;
 
 /** A guide text that cannot be turned into a document that saves back faithfully. */
 export class GuideReadError extends Error {
@@ -35,7 +38,8 @@ export type GuideReading = { ok: true; doc: DocNode } | { ok: false; message: st
 
 interface ReaderContext {
   source: string;
-  definitions: { id: string; url: string }[];
+  /** The destination of each definition by its label; the first definition of a label wins. */
+  definitions: Map<string, string>;
   /** Labels used by reference-style links and images, which are kept verbatim with their definitions. */
   referenced: Set<string>;
   /** How many block quotes and lists enclose the node being read. */
@@ -45,7 +49,53 @@ interface ReaderContext {
 const PARSE_OPTIONS = { extensions: [gfm()], mdastExtensions: [gfmFromMarkdown()] };
 
 function parseMarkdown(text: string): MdRoot {
+  if (nestingBound(text) > MAX_NESTING) throw new GuideReadError(TOO_DEEP_MESSAGE);
   return fromMarkdown(text, PARSE_OPTIONS);
+}
+
+const LIST_BULLET = /[-+*]/;
+const DIGIT = /[0-9]/;
+const BLANK_OR_END = /^[ \t\r\n]?$/;
+
+/**
+ * The depth of block quotes and lists in `text`, estimated in one pass and
+ * never below half the real depth: a line opens containers only up to its
+ * own container markers (`>`, list bullets and numbers at its start) plus the
+ * list items it continues, each taking two to four columns of its indentation
+ * (four as the writer indents, so a written guide's estimate is its depth).
+ */
+function nestingBound(text: string): number {
+  let deepest = 0;
+  let i = 0;
+  while (i < text.length) {
+    let columns = 0;
+    let markers = 0;
+    for (;;) {
+      const ch = text[i];
+      if (ch === ' ' || ch === '\t') {
+        columns += ch === ' ' ? 1 : 4;
+        i++;
+        continue;
+      }
+      if (ch === '>' || (ch !== undefined && LIST_BULLET.test(ch) && BLANK_OR_END.test(text[i + 1] ?? ''))) {
+        i++;
+      } else if (ch !== undefined && DIGIT.test(ch)) {
+        let end = i;
+        while (end - i < 9 && DIGIT.test(text[end] ?? '')) end++;
+        if ((text[end] !== '.' && text[end] !== ')') || !BLANK_OR_END.test(text[end + 1] ?? '')) break;
+        i = end + 1;
+      } else {
+        break;
+      }
+      markers++;
+      deepest = Math.max(deepest, markers + Math.floor(columns / 4));
+      // The blank after a marker belongs to it.
+      if (text[i] === ' ' || text[i] === '\t') i++;
+    }
+    while (i < text.length && text[i] !== '\n' && text[i] !== '\r') i++;
+    i++;
+  }
+  return deepest;
 }
 
 function collectReferences(node: MdNode, into: Set<string>): void {
@@ -212,8 +262,8 @@ function readLink(
     if (text.length > 0) out.push(withMarks({ type: 'text', text }, marks));
     return;
   }
-  const entry = ctx.definitions.find((definition) => definition.id === node.url);
-  const href = entry === undefined ? node.url : entry.url;
+  const defined = ctx.definitions.get(node.url);
+  const href = defined === undefined ? node.url : defined;
   const emphasis = marks.filter((mark) => mark.type !== 'link');
   if (href.startsWith(SYMBOL_TARGET_PREFIX)) {
     out.push(withMarks(symbolLinkFromTarget(href, plainText(node.children)), emphasis));
@@ -225,7 +275,7 @@ function readLink(
   // A link without text has nothing to edit: it is kept as its source, with
   // a numbered target spelled out, since the numbers are given anew on save.
   if (out.length === before) {
-    const source = entry === undefined ? sourceOf(node, ctx) : '[](' + destinationToMarkdown(href) + ')';
+    const source = defined === undefined ? sourceOf(node, ctx) : '[](' + destinationToMarkdown(href) + ')';
     out.push(withMarks({ type: VERBATIM_INLINE, attrs: { source } }, emphasis));
   }
 }
@@ -236,10 +286,11 @@ function readLink(
  */
 export function markdownToDocument(text: string): DocNode {
   const root = parseMarkdown(text);
-  const ctx: ReaderContext = { source: text, definitions: [], referenced: new Set(), containerDepth: 0 };
+  const ctx: ReaderContext = { source: text, definitions: new Map(), referenced: new Set(), containerDepth: 0 };
   for (const child of root.children) {
-    if (child.type === 'definition')
-      ctx.definitions.push({ id: (child as Definition).identifier, url: (child as Definition).url });
+    const definition = child as Definition;
+    if (child.type === 'definition' && !ctx.definitions.has(definition.identifier))
+      ctx.definitions.set(definition.identifier, definition.url);
   }
   collectReferences(root, ctx.referenced);
   return { type: 'doc', content: readBlocks(root.children as MdNode[], ctx) };
@@ -253,7 +304,9 @@ export function markdownToDocument(text: string): DocNode {
 export function readGuide(text: string): GuideReading {
   try {
     const doc = markdownToDocument(text);
-    const again = markdownToDocument(documentToMarkdown(doc));
+    const written = documentToMarkdown(doc);
+    // Reading is a function of the text, so a guide already in the written form reads back as `doc`.
+    const again = written === text ? doc : markdownToDocument(written);
     if (JSON.stringify(again) !== JSON.stringify(savedForm(doc))) return { ok: false, message: UNSTABLE_MESSAGE };
     return { ok: true, doc };
   } catch (error) {

@@ -183,23 +183,23 @@ function savedItem(item: DocNode): DocNode {
  * same kind become one.
  */
 function savedBlocks(blocks: DocNode[]): DocNode[] {
+  // Runs of paragraphs and of lists are gathered first and joined once, so a
+  // long run costs its length rather than its length squared.
   const merged: DocNode[] = [];
+  let paragraphRun: DocNode[] | null = null;
   for (const block of blocks) {
     const saved = savedBlock(block);
     if (saved === null) continue;
-    const last = merged[merged.length - 1];
-    if (
-      last !== undefined &&
-      last.type === 'paragraph' &&
-      saved.type === 'paragraph' &&
-      !isEmptyParagraph(last) &&
-      !isEmptyParagraph(saved)
-    ) {
-      last.content = joinTexts([...last.content!, { type: 'text', text: '\n' }, ...saved.content!]);
-    } else {
-      merged.push(saved);
+    if (saved.type === 'paragraph' && !isEmptyParagraph(saved) && paragraphRun !== null) {
+      paragraphRun.push({ type: 'text', text: '\n' });
+      for (const node of saved.content!) paragraphRun.push(node);
+      continue;
     }
+    if (paragraphRun !== null) merged[merged.length - 1].content = joinTexts(paragraphRun);
+    paragraphRun = saved.type === 'paragraph' && !isEmptyParagraph(saved) ? [...saved.content!] : null;
+    merged.push(saved);
   }
+  if (paragraphRun !== null) merged[merged.length - 1].content = joinTexts(paragraphRun);
   const out: DocNode[] = [];
   for (const block of merged) {
     if (isEmptyParagraph(block)) continue;
@@ -209,7 +209,7 @@ function savedBlocks(blocks: DocNode[]): DocNode[] {
       (block.type === 'bulletList' || block.type === 'orderedList') &&
       last.type === block.type
     ) {
-      last.content = [...last.content!, ...block.content!];
+      for (const item of block.content!) last.content!.push(item);
     } else {
       out.push(block);
     }
