@@ -79,7 +79,7 @@ struct Extracted {
   std::vector<std::uint32_t> starts, ends;
   std::vector<std::string> ids;
   std::optional<CodeFile> file;
-  std::size_t numbered = 0;     // identifiers that end with an ordinal
+  std::size_t numbered = 0;       // identifiers that end with an ordinal
   std::size_t fingerprinted = 0;  // identifiers that end with a fingerprint
 };
 
@@ -167,8 +167,8 @@ struct Trial {
   std::vector<std::size_t> measured;
 };
 
-constexpr const char* kEditNames[] = {"lines at top",   "function before", "sibling after",  "rename other",
-                                      "reformat line",  "same-shaped bef", "earlier deleted", "own stmt edited",
+constexpr const char* kEditNames[] = {"lines at top",    "function before", "sibling after",   "rename other",
+                                      "reformat line",   "same-shaped bef", "earlier deleted", "own stmt edited",
                                       "duplicate above", "same-shaped=own"};
 constexpr int kEditCount = 10;
 
@@ -179,8 +179,7 @@ struct Tally {
 };
 
 struct LanguageStats {
-  std::size_t files = 0, symbols = 0, precise[kVersionCount] = {}, numbered[kVersionCount] = {},
-              fingerprinted = 0;
+  std::size_t files = 0, symbols = 0, precise[kVersionCount] = {}, numbered[kVersionCount] = {}, fingerprinted = 0;
   double id_bytes[kVersionCount] = {};
   Tally edits[kEditCount][kVersionCount];
 };
@@ -326,10 +325,10 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
                              nodes[i].start >= nodes[st].start && after < 0;
              ++i) {
           if (!nodes[i].leaf || i == symbol_nodes[s] || nodes[i].end == nodes[i].start) continue;
-          if (!one_of(nodes[i].kind, {"identifier", "property_identifier", "number", "string_fragment",
-                                      "integer_literal", "float_literal", "field_identifier", "type_identifier",
-                                      "plain_value", "integer_value", "shorthand_property_identifier",
-                                      "class_name", "tag_name", "property_name"})) {
+          if (!one_of(nodes[i].kind,
+                      {"identifier", "property_identifier", "number", "string_fragment", "integer_literal",
+                       "float_literal", "field_identifier", "type_identifier", "plain_value", "integer_value",
+                       "shorthand_property_identifier", "class_name", "tag_name", "property_name"})) {
             continue;
           }
           if (nodes[i].start < nodes[symbol_nodes[s]].start) before = i;
@@ -576,8 +575,7 @@ int main(int argc, char** argv) {
             } else if (after.starts[*found[k]] == *moved(base[v].starts[asked[k]], trial.edits)) {
               ++tally.own;
               if (v == kVersionCount - 2) own_before.insert(asked[k]);
-            }
-            else {
+            } else {
               ++tally.wrong;
               // QUORVEL_EVAL_WRONG=1 lists the links of the newest version that open another symbol.
               if (v == kVersionCount - 1 && std::getenv("QUORVEL_EVAL_WRONG")) {
@@ -607,8 +605,8 @@ int main(int argc, char** argv) {
     const auto count = static_cast<double>(st.symbols);
     std::printf("%-11s %5zu %8zu | %7.2f%% %7.2f%% %7.3f%% | %7.1f %7.1f %7.1f | %6.2f%% %6.2f%%\n", name.c_str(),
                 st.files, st.symbols, pct(st.precise[0], st.symbols), pct(st.precise[1], st.symbols),
-                pct(st.precise[2], st.symbols), st.id_bytes[0] / count, st.id_bytes[1] / count,
-                st.id_bytes[2] / count, pct(st.numbered[1], st.symbols), pct(st.fingerprinted, st.symbols));
+                pct(st.precise[2], st.symbols), st.id_bytes[0] / count, st.id_bytes[1] / count, st.id_bytes[2] / count,
+                pct(st.numbered[1], st.symbols), pct(st.fingerprinted, st.symbols));
   };
   for (const auto& [name, st] : stats) {
     precision_row(name, st);

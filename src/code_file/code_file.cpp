@@ -445,9 +445,10 @@ void CodeFile::number_symbols() {
 }
 
 // Rivals are the symbols an edit could put in a symbol's place: those of its
-// chain, and those of the same kind and name in its statement (nested chains
-// such as else-if branches or or-patterns shift one symbol into another's
-// chain when a branch is added before). Rivalry is taken transitively, which
+// chain, and those in its statement whose last three node strings (its own,
+// its parent's, its grandparent's) are the same as its own: nested chains
+// such as else-if branches or or-patterns shift one such symbol into
+// another's chain when a branch is added before. Rivalry is taken transitively, which
 // can only make endings longer. A symbol without rivals ends with its chain;
 // the others take the lowest level whose fingerprint none of their rivals
 // has at that level; the rest take their statement's whole text and offset,
@@ -469,11 +470,21 @@ void CodeFile::choose_fingerprints() {
   };
   for (std::size_t index = 0; index < symbols_.size(); ++index) join(static_cast<std::uint32_t>(index), classes[index]);
 
-  // Same kind and name in one statement: an open-addressing table keyed by
-  // the statement, the kind and the text, compared in full on a hash match.
-  auto same_name = [&](const Symbol& a, const Symbol& b) {
-    return a.statement == b.statement && id_nodes_[a.id_node].segment.kind == id_nodes_[b.id_node].segment.kind &&
-           read_bytes(a.start_byte, a.end_byte) == read_bytes(b.start_byte, b.end_byte);
+  // The same last node strings in one statement: an open-addressing table
+  // keyed by the statement and the node strings, compared in full on a hash
+  // match.
+  constexpr int kTail = 3;
+  auto same_tail = [&](const Symbol& a, const Symbol& b) {
+    if (a.statement != b.statement) return false;
+    std::uint32_t x = a.id_node, y = b.id_node;
+    for (int step = 0; step < kTail; ++step, x = id_nodes_[x].parent, y = id_nodes_[y].parent) {
+      if (x == kRootNode || y == kRootNode) return x == y;
+      const NodeString& p = id_nodes_[x].segment;
+      const NodeString& q = id_nodes_[y].segment;
+      if (p.kind != q.kind || p.has_text != q.has_text) return false;
+      if (p.has_text && segment_text(p) != segment_text(q)) return false;
+    }
+    return true;
   };
   std::size_t capacity = 16;
   while (capacity < 2 * symbols_.size()) capacity *= 2;
@@ -481,9 +492,15 @@ void CodeFile::choose_fingerprints() {
   for (std::size_t index = 0; index < symbols_.size(); ++index) {
     const Symbol& symbol = symbols_[index];
     std::uint64_t h = (0xcbf29ce484222325ULL ^ symbol.statement) * 0x100000001b3ULL;
-    h = (h ^ id_nodes_[symbol.id_node].segment.kind) * 0x100000001b3ULL;
-    for (const char c : read_bytes(symbol.start_byte, symbol.end_byte)) {
-      h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    std::uint32_t at = symbol.id_node;
+    for (int step = 0; step < kTail && at != kRootNode; ++step, at = id_nodes_[at].parent) {
+      const NodeString& segment = id_nodes_[at].segment;
+      h = (h ^ (static_cast<std::uint64_t>(segment.kind) << 1 | segment.has_text)) * 0x100000001b3ULL;
+      if (!segment.has_text) continue;
+      for (const char c : read_bytes(segment.text_start, segment.text_end)) {
+        if (segment.squeezed && is_blank(c)) continue;
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+      }
     }
     for (std::size_t slot = static_cast<std::size_t>(h ^ (h >> 29)) & (capacity - 1);;
          slot = (slot + 1) & (capacity - 1)) {
@@ -491,7 +508,7 @@ void CodeFile::choose_fingerprints() {
         table[slot] = static_cast<std::uint32_t>(index);
         break;
       }
-      if (same_name(symbols_[table[slot]], symbol)) {
+      if (same_tail(symbols_[table[slot]], symbol)) {
         join(static_cast<std::uint32_t>(index), table[slot]);
         break;
       }
