@@ -36,7 +36,7 @@ if [[ ! -f build/compile_commands.json ]]; then
 fi
 # Every translation unit of ours in the build (generated sources and the
 # grammars' C files left out); a finding is an error (.clang-tidy). The fuzz
-# targets are only in the clang fuzz build, so they are only formatted here.
+# targets are only in the clang sanitizer build, so they are only formatted here.
 root=$(pwd)
 run-clang-tidy -p build -j "${QUORVEL_LINT_JOBS:-2}" -quiet -header-filter="^$root/src/" \
   "^$root/(src|tests|bench|tools)/" 2>&1 |

@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libtomlplusplus-dev libbrotli-dev brotli libcurl4-openssl-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev xvfb xauth webkit2gtk-driver dbus python3 libxtst6
-  minisign hyperfine openssl curl
+  minisign hyperfine openssl curl ccache
   librsvg2-bin dpkg-dev desktop-file-utils appstream
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)

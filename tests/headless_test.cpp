@@ -8,6 +8,15 @@
 
 #include "test_support.h"
 
+// GCC names an AddressSanitizer build with a macro, clang with a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVEL_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVEL_ADDRESS_SANITIZER
+#endif
+#endif
+
 namespace quorvel {
 namespace {
 
@@ -87,7 +96,7 @@ TEST(Headless, HugeRequestsGetShortAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORVEL_ADDRESS_SANITIZER)
     // AddressSanitizer reserves more address space than any such limit.
     if (*c.memory_kb) continue;
 #endif
