@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "code_file/code_file.h"
-#include "test_support.h"
+#include "identifier_fixture.h"
 
 namespace quorvel {
 namespace {
@@ -40,24 +40,7 @@ const Fixture kFixtures[] = {
     {"rules", "site.css", ".card { color: red; }\n.badge > a { color: red; }\n", "color", "/* a */\n\n"},
 };
 
-class IdentifiersV2Test : public ::testing::Test {
- protected:
-  CodeFile parse(const std::string& name, const std::string& content, const char* version) {
-    auto file = CodeFile::with_parser_version(dir_.write(name, content).string(), version);
-    if (!file) throw std::runtime_error("no CodeFile for " + name);
-    return std::move(*file);
-  }
-  // Indexes of the symbols named `name`, in walk order.
-  static std::vector<std::size_t> uses(const CodeFile& file, const std::string& name) {
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < file.symbol_count(); ++i) {
-      if (file.symbol(i).name == name) out.push_back(i);
-    }
-    return out;
-  }
-
-  testing::TempDir dir_;
-};
+using IdentifiersV2Test = testing::IdentifierTest;
 
 TEST_F(IdentifiersV2Test, SameNamedUsesGetTheirOwnIdentifiersThatSurviveLinesAbove) {
   for (const Fixture& f : kFixtures) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "code_file/code_file.h"
-#include "test_support.h"
+#include "identifier_fixture.h"
 
 namespace quorvel {
 namespace {
@@ -122,22 +122,11 @@ const EditCase kCases[] = {
      std::nullopt},
 };
 
-class IdentifiersV3Test : public ::testing::Test {
+class IdentifiersV3Test : public testing::IdentifierTest {
  protected:
   CodeFile parse(const std::string& name, const std::string& content, const char* version = "0.3") {
-    auto file = CodeFile::with_parser_version(dir_.write(name, content).string(), version);
-    if (!file) throw std::runtime_error("no CodeFile for " + name);
-    return std::move(*file);
+    return IdentifierTest::parse(name, content, version);
   }
-  static std::vector<std::size_t> uses(const CodeFile& file, const std::string& name) {
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < file.symbol_count(); ++i) {
-      if (file.symbol(i).name == name) out.push_back(i);
-    }
-    return out;
-  }
-
-  testing::TempDir dir_;
 };
 
 TEST_F(IdentifiersV3Test, EditsKeepOrBreakButNeverMoveALink) {

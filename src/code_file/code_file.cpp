@@ -731,23 +731,21 @@ bool CodeFile::segment_matches(const IdNode& node, std::string_view id) const {
 }
 
 // An id node matches when the identifier it ends equals the same-length
-// prefix of `id`; a symbol matches when its own node does and the rest of
-// `id` is its ordinal suffix. Each node is decided once per query (memo), so
-// the search is linear in the identifier tree however deep and repetitive it
-// is.
-std::optional<std::size_t> CodeFile::find_symbol_by_id(std::string_view id) const {
-  if (fingerprints_) return find_by_fingerprint(id);
-  if (id.substr(0, 4) != "root") return std::nullopt;
+// prefix of `id`; a symbol is listed when its own node matches and `keep`
+// lets it through. Each node is decided once per query (memo), so the search
+// is linear in the identifier tree however deep and repetitive it is.
+template <typename Keep>
+std::vector<std::size_t> CodeFile::symbols_spelling(std::string_view id, Keep keep, bool first_only) const {
+  std::vector<std::size_t> found;
+  if (id.substr(0, 4) != "root") return found;
   enum : std::uint8_t { kUnknown, kMatch, kMismatch };
   std::vector<std::uint8_t> state;
   std::vector<std::uint32_t> path;
   for (std::size_t index = 0; index < symbols_.size(); ++index) {
-    const std::uint32_t own = symbols_[index].id_node;
-    const std::uint64_t base = id_length(own);
-    if (base > id.size() || id.substr(base) != ordinal_suffix(symbols_[index].ordinal)) continue;
+    if (!keep(symbols_[index])) continue;
     if (state.empty()) state.assign(id_nodes_.size(), kUnknown);
     path.clear();
-    std::uint32_t at = own;
+    std::uint32_t at = symbols_[index].id_node;
     while (at != kRootNode && state[at] == kUnknown) {
       path.push_back(at);
       at = id_nodes_[at].parent;
@@ -757,35 +755,31 @@ std::optional<std::size_t> CodeFile::find_symbol_by_id(std::string_view id) cons
       matches = matches && segment_matches(id_nodes_[*node], id);
       state[*node] = matches ? kMatch : kMismatch;
     }
-    if (matches) return index;
+    if (!matches) continue;
+    found.push_back(index);
+    if (first_only) break;
   }
-  return std::nullopt;
+  return found;
+}
+
+// Under "0.1" and "0.2" the rest of `id` after the chain is the symbol's
+// ordinal suffix.
+std::optional<std::size_t> CodeFile::find_symbol_by_id(std::string_view id) const {
+  if (fingerprints_) return find_by_fingerprint(id);
+  const auto found = symbols_spelling(
+      id,
+      [&](const Symbol& symbol) {
+        const std::uint64_t base = id_length(symbol.id_node);
+        return base <= id.size() && id.substr(base) == ordinal_suffix(symbol.ordinal);
+      },
+      true);
+  if (found.empty()) return std::nullopt;
+  return found[0];
 }
 
 std::vector<std::size_t> CodeFile::chain_candidates(std::string_view chain) const {
-  std::vector<std::size_t> found;
-  if (chain.substr(0, 4) != "root") return found;
-  enum : std::uint8_t { kUnknown, kMatch, kMismatch };
-  std::vector<std::uint8_t> state;
-  std::vector<std::uint32_t> path;
-  for (std::size_t index = 0; index < symbols_.size(); ++index) {
-    const std::uint32_t own = symbols_[index].id_node;
-    if (id_length(own) != chain.size()) continue;
-    if (state.empty()) state.assign(id_nodes_.size(), kUnknown);
-    path.clear();
-    std::uint32_t at = own;
-    while (at != kRootNode && state[at] == kUnknown) {
-      path.push_back(at);
-      at = id_nodes_[at].parent;
-    }
-    bool matches = at == kRootNode || state[at] == kMatch;
-    for (auto node = path.rbegin(); node != path.rend(); ++node) {
-      matches = matches && segment_matches(id_nodes_[*node], chain);
-      state[*node] = matches ? kMatch : kMismatch;
-    }
-    if (matches) found.push_back(index);
-  }
-  return found;
+  return symbols_spelling(
+      chain, [&](const Symbol& symbol) { return id_length(symbol.id_node) == chain.size(); }, false);
 }
 
 namespace {

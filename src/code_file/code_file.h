@@ -166,6 +166,10 @@ class CodeFile {
   std::uint32_t context_print(const Symbol& symbol) const;
   // The symbols whose chain (identifier without ending) is exactly `chain`.
   std::vector<std::size_t> chain_candidates(std::string_view chain) const;
+  // The symbols, in walk order, whose chain spells the start of `id` and
+  // that `keep` lets through (the first only when `first_only`).
+  template <typename Keep>
+  std::vector<std::size_t> symbols_spelling(std::string_view id, Keep keep, bool first_only) const;
   // "0.3": the candidate `print` names among `candidates` (in walk order).
   std::optional<std::size_t> choose_candidate(const std::vector<std::size_t>& candidates,
                                               const Fingerprint& print) const;
