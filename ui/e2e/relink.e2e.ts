@@ -104,8 +104,10 @@ describe('relinking a broken symbol link', () => {
     await browser.keys(['Control', 's']);
     await waitForTexts(browser, 'Saved');
     const saved = readFileSync(guideFile, 'utf8');
+    // The relinked link is written with the newest identifier rules; the
+    // other keeps its own.
     expect(saved).toBe(
-      `Start at [greet](0), end at [farewell](1).\n\n\n[0]: quorvels||0.2||src/greet.js||${helloId}\n[1]: quorvels||0.2||src/greet.js||${farewellId}`,
+      `Start at [greet](0), end at [farewell](1).\n\n\n[0]: quorvels||0.3||src/greet.js||${helloId}\n[1]: quorvels||0.2||src/greet.js||${farewellId}`,
     );
 
     // Reopened, the saved link is found: no warning look, and a click shows the renamed function.
