@@ -31,6 +31,7 @@ describe('BackendClient', () => {
       { filePath: 'a.ts', id: 'x', version: '0.2', name: 'f' },
     ],
     ['get_files', () => backendClient.getFiles(), undefined],
+    ['get_languages', () => backendClient.getLanguages(), undefined],
     ['save_file_content', () => backendClient.saveFileContent('g.md', '# G'), { path: 'g.md', content: '# G' }],
     ['create_guide', () => backendClient.createGuide(' intro '), { name: ' intro ' }],
     ['symbols_for_file', () => backendClient.getSymbolsForFile('a.ts'), { filePath: 'a.ts' }],

@@ -2,7 +2,16 @@
 // call sends one command with its argument object and resolves with the
 // reply or rejects with a BackendError whose message is the failure.
 import { invoke } from './transport';
-import type { CodeRange, CodeRanges, CodeSymbol, Document, FileNode, SymbolSuggestion, WatchChanges } from './messages';
+import type {
+  CodeRange,
+  CodeRanges,
+  CodeSymbol,
+  Document,
+  FileNode,
+  Languages,
+  SymbolSuggestion,
+  WatchChanges,
+} from './messages';
 
 export class BackendClient {
   openProject(path: string): Promise<Document[]> {
@@ -45,6 +54,11 @@ export class BackendClient {
   /** Null once the guide exists; rejects with "Could not create NAME.md: REASON" otherwise. */
   createGuide(name: string): Promise<null> {
     return invoke('create_guide', { name });
+  }
+
+  /** The languages whose files have symbols, in the back end's order. */
+  getLanguages(): Promise<Languages> {
+    return invoke('get_languages');
   }
 
   getSymbolsForFile(filePath: string): Promise<CodeRanges | null> {

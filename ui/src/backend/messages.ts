@@ -34,6 +34,16 @@ export interface CodeSymbol {
   parser_version: string;
 }
 
+/** A language whose files have symbols, and its file extensions without the dot. */
+export interface Language {
+  name: string;
+  extensions: string[];
+}
+
+export interface Languages {
+  items: Language[];
+}
+
 /** Why a symbol is offered as the new target of a link that no longer resolves. */
 export type SuggestionReason = 'edited in place' | 'renamed' | 'moved in the file' | 'moved to another file';
 

@@ -12,6 +12,7 @@ import { backendClient } from '../backend/client';
 import { PaneBoundary } from '../frame/PaneBoundary';
 import { ShortPath } from '../frame/ShortPath';
 import { useCurrentFileStore } from '../stores/currentFileStore';
+import { useLanguagesStore } from '../stores/languagesStore';
 import { isLinkable, linkModeTooltip } from './linking';
 import type { CodeEditor } from './monaco';
 import { markWindowAround, rangesInWindow, windowCovers, type LineWindow } from './markWindow';
@@ -59,7 +60,11 @@ function CodeViewerPane({ activeFilePath, onCodeClick, onCodeViewer }: CodeViewe
   const [editor, setEditor] = useState<CodeEditor | null>(null);
   const hostRef = useRef<HTMLDivElement>(null);
   const lineIndex = useMemo(() => new LineIndex(content ?? ''), [content]);
-  const linkable = isLinkable(path);
+  const extensions = useLanguagesStore((state) => state.extensions);
+  useEffect(() => {
+    void useLanguagesStore.getState().load();
+  }, []);
+  const linkable = isLinkable(path, extensions);
   // A file that cannot be linked from ends link mode: its button is disabled
   // then, and clicks in the code would still be taken as picks.
   if (linkMode && !linkable) setLinkMode(false);
