@@ -19,6 +19,8 @@ import 'monaco-editor/languages/definitions/python/register';
 import 'monaco-editor/languages/definitions/go/register';
 import 'monaco-editor/languages/definitions/cpp/register';
 import 'monaco-editor/languages/definitions/java/register';
+import 'monaco-editor/languages/definitions/ruby/register';
+import 'monaco-editor/languages/definitions/php/register';
 import 'monaco-editor/languages/definitions/shell/register';
 import 'monaco-editor/languages/definitions/sql/register';
 import 'monaco-editor/languages/definitions/dockerfile/register';
@@ -36,17 +38,21 @@ export function defineMonokaiTheme(): void {
   monaco.editor.defineTheme('monokai', MONOKAI_THEME);
 }
 
+// Extensions the editor's languages do not list, and the language whose
+// syntax covers them: JSON, Python stubs and Rake files.
+const COLOURED_AS: Readonly<Record<string, string>> = { '.json': 'javascript', '.pyi': 'python', '.rake': 'ruby' };
+
 /**
  * The language the file at `path` is coloured as: the one whose file
- * extensions hold the path's extension, TypeScript otherwise. JSON files are
- * coloured as JavaScript, whose syntax covers them.
+ * extensions hold the path's extension (or COLOURED_AS names), TypeScript
+ * otherwise.
  */
 export function languageForPath(path: string | null): string {
   const name = (path ?? '').split('/').pop() ?? '';
   const dot = name.lastIndexOf('.');
   if (dot <= 0) return 'typescript';
   const extension = name.slice(dot).toLowerCase();
-  if (extension === '.json') return 'javascript';
+  if (Object.hasOwn(COLOURED_AS, extension)) return COLOURED_AS[extension];
   const language = monaco.languages.getLanguages().find((entry) => entry.extensions?.includes(extension));
   return language?.id ?? 'typescript';
 }
