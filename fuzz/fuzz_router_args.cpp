@@ -13,9 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static quorvel::app::GuidesApp app;
   static const quorvel::commands::Router router(app);
   static constexpr std::string_view commands[] = {
-      "get_documents",          "create_guide",     "get_files",
-      "get_file_content",       "symbols_for_file", "find_symbol_in_position",
-      "symbol_details_from_id", "Open_Project",     "",
+      "get_documents",           "create_guide",           "get_files",     "get_file_content", "symbols_for_file",
+      "find_symbol_in_position", "symbol_details_from_id", "get_languages", "Open_Project",     "",
   };
   if (size == 0) return 0;
   const std::string_view command = commands[data[0] % std::size(commands)];

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "parser/languages.h"
 #include "test_support.h"
 
 namespace quorvel {
@@ -87,7 +88,7 @@ TEST_F(RouterTest, RoutingRunsNothingAndOnlyWritesAreSerial) {
     EXPECT_EQ(router.route(serial, &args).order, commands::Router::Order::Serial) << serial;
   }
   for (const char* parallel :
-       {"get_file_content", "symbols_for_file", "find_symbol_in_position", "symbol_details_from_id"}) {
+       {"get_languages", "get_file_content", "symbols_for_file", "find_symbol_in_position", "symbol_details_from_id"}) {
     EXPECT_EQ(router.route(parallel, &args).order, commands::Router::Order::Parallel) << parallel;
   }
 }
@@ -112,6 +113,22 @@ TEST_F(RouterTest, AnswersKeepKeyOrderAndExtraMembersAreIgnored) {
           true,
           R"({"name":")" + name + R"(","path":")" + name +
               R"(","children":[{"name":"src","path":"src","children":[{"name":"x.ts","path":"src/x.ts","children":[]}]}]})"}));
+}
+
+TEST_F(RouterTest, GetLanguagesAnswersEveryLanguageOfTheParser) {
+  // No project is needed and arguments are ignored.
+  const Answer answer = router.call("get_languages", nullptr);
+  ASSERT_TRUE(answer.ok) << answer.value;
+  EXPECT_EQ(call("get_languages", json::object({{"x", 1}})), answer);
+  EXPECT_NE(answer.value.find(R"({"name":"Python","extensions":["py","pyi"]})"), std::string::npos) << answer.value;
+  const json items = json::parse(answer.value).at("items");
+  ASSERT_EQ(items.size(), parser::languages().size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const parser::LanguageInfo& language = parser::languages()[i];
+    EXPECT_EQ(items[i].at("name"), std::string(language.name));
+    EXPECT_EQ(items[i].at("extensions"),
+              std::vector<std::string>(language.extensions.begin(), language.extensions.end()));
+  }
 }
 
 TEST_F(RouterTest, OpenProjectFailuresAreBareStrings) {

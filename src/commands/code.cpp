@@ -1,5 +1,5 @@
-// symbols_for_file, find_symbol_in_position, symbol_details_from_id and
-// suggest_symbols.
+// get_languages, symbols_for_file, find_symbol_in_position,
+// symbol_details_from_id and suggest_symbols.
 
 #include "commands/code.h"
 
@@ -11,6 +11,7 @@
 #include "code_file/file_cache.h"
 #include "code_file/suggest.h"
 #include "file_tree/file_tree.h"
+#include "parser/languages.h"
 #include "util/path.h"
 #include "util/utf8.h"
 
@@ -39,6 +40,16 @@ errors::Result<std::shared_ptr<const code_file::CodeFile>> built_file(app::Guide
 }
 
 }  // namespace
+
+message::Languages get_languages() {
+  message::Languages answer;
+  for (const parser::LanguageInfo& info : parser::languages()) {
+    message::Language& language = answer.items.emplace_back();
+    language.name = info.name;
+    language.extensions.assign(info.extensions.begin(), info.extensions.end());
+  }
+  return answer;
+}
 
 errors::Result<message::CodeRanges> symbols_for_file(const std::string& file_path, app::GuidesApp& app,
                                                      const std::string& version) {

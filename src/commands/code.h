@@ -1,4 +1,4 @@
-// Command handlers for the symbol queries. Each takes the asked file from the
+// Command handlers for the symbol queries and the languages they cover. Each takes the asked file from the
 // shared FileCache, which rebuilds it whenever its bytes changed. Failures (no
 // project, missing file, folder, not UTF-8, unknown version) are AppErrors;
 // a query that finds nothing answers an empty optional. The router answers
@@ -15,6 +15,10 @@
 #include "wire/message.h"
 
 namespace quorvel::commands::code {
+
+// The languages whose files have symbols, in the parser's table order, each
+// with its name and file extensions.
+message::Languages get_languages();
 
 // The ranges of all symbols of `file_path` (relative to the project root or
 // absolute), in walk order; an empty list for a file without symbols.

@@ -241,6 +241,8 @@ const std::vector<Command>& command_table() {
                         [](const SaveArgs& a, app::GuidesApp& app) {
                           return done_or_failure(file::save_file_content(a.path, a.content, app));
                         }),
+      command<NoArgs>("get_languages", kParallel, {},
+                      [](const NoArgs&, app::GuidesApp&) { return success(code::get_languages()); }),
       command<FileArgs>(
           "symbols_for_file", kParallel, {{"filePath", &FileArgs::file_path}, {"version", &FileArgs::version, "0.1"}},
           [](const FileArgs& a, app::GuidesApp& app) {

@@ -57,6 +57,10 @@ void to_json(Json& j, const SymbolSuggestion& s) {
   j = Json{{"symbol", s.symbol}, {"filePath", s.file_path}, {"reason", s.reason}};
 }
 
+void to_json(Json& j, const Language& l) { j = Json{{"name", l.name}, {"extensions", l.extensions}}; }
+
+void to_json(Json& j, const Languages& l) { j = Json{{"items", l.items}}; }
+
 std::string describe_json_value(const nlohmann::json& value) {
   using Type = nlohmann::json::value_t;
   switch (value.type()) {

@@ -53,12 +53,25 @@ struct SymbolSuggestion {
   std::string reason;
 };
 
+// A language whose files have symbols: its name and the extensions of its
+// files, without the dot.
+struct Language {
+  std::string name;
+  std::vector<std::string> extensions;
+};
+
+struct Languages {
+  std::vector<Language> items;
+};
+
 void to_json(Json& j, const Document& d);
 void to_json(Json& j, const FileNode& n);
 void to_json(Json& j, const CodeRange& r);
 void to_json(Json& j, const CodeRanges& r);
 void to_json(Json& j, const CodeSymbol& s);
 void to_json(Json& j, const SymbolSuggestion& s);
+void to_json(Json& j, const Language& l);
+void to_json(Json& j, const Languages& l);
 
 // Names a decoded JSON value the way decoding failures report it, for example
 // "floating point `3.0`" or "string \"x\"" (a long string shortened).
