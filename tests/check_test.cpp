@@ -17,6 +17,7 @@
 
 #include "check/guide_reader.h"
 #include "code_file/code_file.h"
+#include "parser/languages.h"
 #include "test_support.h"
 #include "util/files.h"
 
@@ -135,7 +136,22 @@ TEST_F(CheckTest, UsageErrorsAndFoldersThatAreNotProjectsExitWithTwo) {
   EXPECT_EQ(check({root()}).status, 2);
   const CheckRun help = check({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Not checked: links to files of types without symbols"), std::string::npos);
+  // The paragraph of files without symbols names exactly the parser's extensions, in lines of at most 80
+  // columns.
+  const std::size_t from = help.out.find("Not checked: links to files of types without symbols (only");
+  ASSERT_NE(from, std::string::npos) << help.out;
+  const std::string paragraph = help.out.substr(from, help.out.find("\n\n", from) - from);
+  std::vector<std::string> listed, expected;
+  std::istringstream words(paragraph);
+  for (std::string word; words >> word;) {
+    if (word.starts_with(".")) listed.push_back(word.substr(1));
+  }
+  for (const parser::LanguageInfo& language : parser::languages()) {
+    expected.insert(expected.end(), language.extensions.begin(), language.extensions.end());
+  }
+  EXPECT_EQ(listed, expected);
+  std::istringstream lines(paragraph);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
 TEST_F(CheckTest, FixRewritesOnlyUnambiguousTargets) {

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "code_file/suggest.h"
 #include "errors/errors.h"
 #include "file_tree/file_tree.h"
+#include "parser/languages.h"
 #include "parser/parser_v1.h"
 #include "parser/parser_v2.h"
 #include "parser/parser_v3.h"
@@ -34,31 +37,58 @@
 namespace quorvel::check {
 namespace {
 
-constexpr const char* kHelp =
-    "Usage: quorvel check [--format text|json|github] [--fix] [--upgrade] [PROJECT_DIR]\n"
-    "\n"
-    "Reads every guide of the project in PROJECT_DIR (default: the current folder)\n"
-    "as the editor does and resolves every symbol link as a click would.\n"
-    "\n"
-    "  --format text    one line per broken link, like a compiler (default)\n"
-    "  --format json    one JSON document for tools\n"
-    "  --format github  annotations for GitHub Actions\n"
-    "  --fix            rewrite a broken link whose best suggestion is unambiguous\n"
-    "                   (exactly one candidate with the same symbol name) to it,\n"
-    "                   a \"0.3\" link; every other byte of the guide stays as it is\n"
-    "  --upgrade        rewrite each link of identifier version 0.1 or 0.2 that\n"
-    "                   resolves to the \"0.3\" identifier of the same symbol (the\n"
-    "                   one at exactly its range); every other byte stays as it is.\n"
-    "                   Reports what it upgraded and what it left and why (a broken\n"
-    "                   link: fix it first). With --fix, broken links are fixed\n"
-    "                   first and both are written together\n"
-    "  --help           this text\n"
-    "\n"
-    "Not checked: links to files of types without symbols (only .js .jsx .ts .tsx\n"
-    ".css .rs are), links to other guides and links to the web.\n"
-    "\n"
-    "Exit status: 0 every link resolves; 1 a link is broken or a guide cannot be\n"
-    "read; 2 usage error or PROJECT_DIR is not a project.\n";
+// `paragraph` with its spaces turned into line breaks wherever the next word
+// would pass 80 columns.
+std::string wrap_words(std::string paragraph) {
+  constexpr std::size_t kWidth = 80;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < paragraph.size(); ++i) {
+    if (paragraph[i] != ' ') continue;
+    const std::size_t next_space = paragraph.find(' ', i + 1);
+    const std::size_t word_end = next_space == std::string::npos ? paragraph.size() : next_space;
+    if (word_end - line_start > kWidth) {
+      paragraph[i] = '\n';
+      line_start = i + 1;
+    }
+  }
+  return paragraph;
+}
+
+// The usage text. The extensions with symbols come from the parser's table
+// of languages, filled into the lines of the paragraph that names them.
+std::string help_text() {
+  std::string text =
+      "Usage: quorvel check [--format text|json|github] [--fix] [--upgrade] [PROJECT_DIR]\n"
+      "\n"
+      "Reads every guide of the project in PROJECT_DIR (default: the current folder)\n"
+      "as the editor does and resolves every symbol link as a click would.\n"
+      "\n"
+      "  --format text    one line per broken link, like a compiler (default)\n"
+      "  --format json    one JSON document for tools\n"
+      "  --format github  annotations for GitHub Actions\n"
+      "  --fix            rewrite a broken link whose best suggestion is unambiguous\n"
+      "                   (exactly one candidate with the same symbol name) to it,\n"
+      "                   a \"0.3\" link; every other byte of the guide stays as it is\n"
+      "  --upgrade        rewrite each link of identifier version 0.1 or 0.2 that\n"
+      "                   resolves to the \"0.3\" identifier of the same symbol (the\n"
+      "                   one at exactly its range); every other byte stays as it is.\n"
+      "                   Reports what it upgraded and what it left and why (a broken\n"
+      "                   link: fix it first). With --fix, broken links are fixed\n"
+      "                   first and both are written together\n"
+      "  --help           this text\n"
+      "\n";
+  std::string extensions;
+  for (const parser::LanguageInfo& language : parser::languages()) {
+    for (const std::string_view extension : language.extensions) extensions += " ." + std::string(extension);
+  }
+  text += wrap_words("Not checked: links to files of types without symbols (only" + extensions +
+                     " are), links to other guides and links to the web.");
+  text +=
+      "\n\n"
+      "Exit status: 0 every link resolves; 1 a link is broken or a guide cannot be\n"
+      "read; 2 usage error or PROJECT_DIR is not a project.\n";
+  return text;
+}
 
 enum class Format { Text, Json, Github };
 
@@ -562,7 +592,7 @@ int run_check(std::span<const std::string> args, std::ostream& out, std::ostream
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
-      out << kHelp;
+      out << help_text();
       return 0;
     }
     if (arg == "--fix") {
