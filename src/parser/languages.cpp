@@ -307,8 +307,8 @@ const LanguageRules& c_v3() {
 const LanguageRules& cpp_v3() {
   static const LanguageRules rules = [] {
     LanguageRules cpp = c_v3();
-    cpp.symbols.push_back("namespace_identifier");
-    cpp.node_strings[0].kinds.push_back("namespace_identifier");
+    cpp.symbols.emplace_back("namespace_identifier");
+    cpp.node_strings[0].kinds.emplace_back("namespace_identifier");
     cpp.node_strings.push_back({{"class_specifier", "namespace_definition", "alias_declaration", "concept_definition",
                                  "namespace_alias_definition", "template_function", "template_type", "template_method"},
                                 R::Field,
@@ -407,9 +407,9 @@ const std::vector<LanguageInfo>& languages() {
       {Language::Python, "Python", {"py", "pyi"}, tree_sitter_python, nullptr, &python_v3()},
       {Language::Go, "Go", {"go"}, tree_sitter_go, nullptr, &go_v3()},
       {Language::Java, "Java", {"java"}, tree_sitter_java, nullptr, &java_v3()},
-      // `.h` is C's: a C++ header parses with the C grammar, C++-only
-      // constructs becoming error nodes, while a C header that uses a C++
-      // keyword as a name would not parse as C++ at all.
+      // `.h` is C's: the C grammar takes a C++ header's C++-only constructs
+      // as error nodes, while the C++ grammar cannot parse a C header that
+      // uses a C++ keyword (`new`, `class`) as a name.
       {Language::C, "C", {"c", "h"}, tree_sitter_c, nullptr, &c_v3()},
       {Language::Cpp, "C++", {"cc", "cpp", "cxx", "hh", "hpp", "hxx"}, tree_sitter_cpp, nullptr, &cpp_v3()},
       {Language::Ruby, "Ruby", {"rb", "rake"}, tree_sitter_ruby, nullptr, &ruby_v3()},
@@ -425,6 +425,13 @@ const LanguageInfo* language_for_extension(std::string_view extension) {
     }
   }
   return nullptr;
+}
+
+bool has_name(std::span<const std::string_view> names, std::string_view name) {
+  for (std::string_view candidate : names) {
+    if (candidate == name) return true;
+  }
+  return false;
 }
 
 const LanguageInfo& language_info(Language language) {

@@ -11,6 +11,7 @@
 #include <tree_sitter/api.h>
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -73,5 +74,8 @@ const std::vector<LanguageInfo>& languages();
 const LanguageInfo* language_for_extension(std::string_view extension);
 
 const LanguageInfo& language_info(Language language);
+
+// Whether `names` holds `name`: the rule tables' lookup by kind name.
+bool has_name(std::span<const std::string_view> names, std::string_view name);
 
 }  // namespace quorvel::parser

@@ -28,14 +28,6 @@ bool any_child(TSNode node, Visit visit) {
   return found;
 }
 
-template <typename Names>
-bool contains(const Names& names, std::string_view name) {
-  for (std::string_view candidate : names) {
-    if (candidate == name) return true;
-  }
-  return false;
-}
-
 void resolve_fields(const TSLanguage* language, const std::vector<std::string_view>& names, TSFieldId (&out)[2]) {
   std::size_t used = 0;
   for (std::string_view name : names) {
@@ -70,18 +62,18 @@ ParserV2::ParserV2(const TSLanguage* language, const LanguageRules* rules) {
     // Only named nodes take rules: an unnamed token such as "function" keeps
     // its kind alone.
     const bool named = ts_language_symbol_type(language, symbol) == TSSymbolTypeRegular;
-    compiled.symbol = contains(rules->symbols, name);
-    callback_[index] = named && contains(kCallbackKinds, name);
-    skipped_before_item_[index] = named && contains(kSkippedBeforeItem, name);
+    compiled.symbol = has_name(rules->symbols, name);
+    callback_[index] = named && has_name(kCallbackKinds, name);
+    skipped_before_item_[index] = named && has_name(kSkippedBeforeItem, name);
     if (!named) continue;
     for (const NodeRuleRow& row : rules->node_strings) {
-      if (!contains(row.kinds, name)) continue;
+      if (!has_name(row.kinds, name)) continue;
       compiled.rule = row.rule;
       resolve_fields(language, row.fields, compiled.rule_fields);
       break;
     }
     for (const DescentRow& row : rules->descents) {
-      if (!contains(row.kinds, name)) continue;
+      if (!has_name(row.kinds, name)) continue;
       compiled.descent = row.descent;
       resolve_fields(language, row.fields, compiled.descent_fields);
       break;

@@ -13,13 +13,6 @@ const LanguageRules* rules_v3(std::string_view extension) {
   return info ? info->rules_v3 : nullptr;
 }
 
-bool contains(const std::vector<std::string_view>& names, std::string_view name) {
-  for (std::string_view candidate : names) {
-    if (candidate == name) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 ParserV3::ParserV3(const TSLanguage* language, std::string_view extension) : ParserV2(language, rules_v3(extension)) {
@@ -30,7 +23,7 @@ ParserV3::ParserV3(const TSLanguage* language, std::string_view extension) : Par
   for (std::uint32_t index = 0; index < count; ++index) {
     const auto symbol = static_cast<TSSymbol>(index);
     containers_[index] = ts_language_symbol_type(language, symbol) == TSSymbolTypeRegular &&
-                         contains(rules->containers, ts_language_symbol_name(language, symbol));
+                         has_name(rules->containers, ts_language_symbol_name(language, symbol));
   }
 }
 
