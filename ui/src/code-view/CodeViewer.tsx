@@ -12,7 +12,7 @@ import { backendClient } from '../backend/client';
 import { PaneBoundary } from '../frame/PaneBoundary';
 import { ShortPath } from '../frame/ShortPath';
 import { useCurrentFileStore } from '../stores/currentFileStore';
-import { isLinkable, linkModeTooltip } from './linking';
+import { isLinkable, linkModeTooltip, NEW_LINK_VERSION } from './linking';
 import type { CodeEditor } from './monaco';
 import { markWindowAround, rangesInWindow, windowCovers, type LineWindow } from './markWindow';
 import { LineIndex, type EditorRange } from './positions';
@@ -137,7 +137,7 @@ function CodeViewerPane({ activeFilePath, onCodeClick, onCodeViewer }: CodeViewe
       );
     };
     const scrolling = editor.onDidScrollChange(markVisible);
-    backendClient.getSymbolsForFile(activeFilePath).then(
+    backendClient.getSymbolsForFile(activeFilePath, NEW_LINK_VERSION).then(
       (answer) => {
         if (!current) return;
         if (!answer?.items) return console.error('No symbols for', activeFilePath, answer);
