@@ -3,6 +3,8 @@
 
 #include "parser/parser_v1.h"
 
+#include "parser/languages.h"
+
 namespace quorvel::parser::parser_v1 {
 namespace {
 
@@ -46,19 +48,12 @@ const std::vector<NodeStringRow>& node_string_table() {
   return table;
 }
 
-bool contains(const std::vector<std::string_view>& names, std::string_view name) {
-  for (std::string_view candidate : names) {
-    if (candidate == name) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 const std::vector<std::string_view>& symbol_kinds(std::string_view extension) {
   static const std::vector<std::string_view> none;
   for (const SymbolKindRow& row : symbol_kind_table()) {
-    if (contains(row.extensions, extension)) return row.kinds;
+    if (has_name(row.extensions, extension)) return row.kinds;
   }
   return none;
 }
@@ -71,9 +66,9 @@ ParserV1::ParserV1(const TSLanguage* language, std::string_view extension)
   flags_.assign(count, 0);
   for (std::uint32_t symbol = 0; symbol < count; ++symbol) {
     const std::string_view name = ts_language_symbol_name(language, static_cast<TSSymbol>(symbol));
-    std::uint8_t flags = contains(kinds, name) ? kSymbol : 0;
+    std::uint8_t flags = has_name(kinds, name) ? kSymbol : 0;
     for (const NodeStringRow& row : node_string_table()) {
-      if (!contains(row.kinds, name)) continue;
+      if (!has_name(row.kinds, name)) continue;
       flags |= row.rule == NodeStringRule::KindAndText ? kWithText : kWithName;
       break;
     }

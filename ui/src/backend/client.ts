@@ -61,8 +61,9 @@ export class BackendClient {
     return invoke('get_languages');
   }
 
-  getSymbolsForFile(filePath: string): Promise<CodeRanges | null> {
-    return invoke('symbols_for_file', { filePath });
+  /** The ranges of the symbols a link made by the rules of `version` can point at. */
+  getSymbolsForFile(filePath: string, version: string): Promise<CodeRanges | null> {
+    return invoke('symbols_for_file', { filePath, version });
   }
 
   /** Changes on disk since the watcher's generation `since`, and the stamps of `guide` and `file` ("" for none). */

@@ -13,7 +13,7 @@ import { PaneBoundary } from '../frame/PaneBoundary';
 import { ShortPath } from '../frame/ShortPath';
 import { useCurrentFileStore } from '../stores/currentFileStore';
 import { useLanguagesStore } from '../stores/languagesStore';
-import { isLinkable, linkModeTooltip } from './linking';
+import { isLinkable, linkModeTooltip, NEW_LINK_VERSION } from './linking';
 import type { CodeEditor } from './monaco';
 import { markWindowAround, rangesInWindow, windowCovers, type LineWindow } from './markWindow';
 import { LineIndex, type EditorRange } from './positions';
@@ -142,7 +142,7 @@ function CodeViewerPane({ activeFilePath, onCodeClick, onCodeViewer }: CodeViewe
       );
     };
     const scrolling = editor.onDidScrollChange(markVisible);
-    backendClient.getSymbolsForFile(activeFilePath).then(
+    backendClient.getSymbolsForFile(activeFilePath, NEW_LINK_VERSION).then(
       (answer) => {
         if (!current) return;
         if (!answer?.items) return console.error('No symbols for', activeFilePath, answer);
