@@ -246,9 +246,11 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
   std::vector<OpenNode> open;
   auto read_up_to = [&](OpenNode& node, std::uint32_t at) {
     if (at <= node.read) return;
-    const std::string_view text = read_bytes(node.read, at);
-    node.elided.add_text(text);
-    node.whole.add_text(text);
+    // Hashed once, then composed into both: the two hashes see the same bytes.
+    TextHash text;
+    text.add_text(read_bytes(node.read, at));
+    node.elided.add(text);
+    node.whole.add(text);
     node.read = at;
   };
 
