@@ -165,8 +165,9 @@ TEST_F(CheckTest, FixRewritesOnlyUnambiguousTargets) {
   EXPECT_NE(again.out.find("3 symbol links, 2 broken"), std::string::npos) << again.out;
 }
 
-// A fix or an upgrade that cannot be written says so, with the link, and
-// keeps the guide; the upgrade alone leaves every link resolving.
+// A fix or an upgrade that cannot be written says so, with the link, keeps
+// the guide and fails the run, even the upgrade alone, which leaves every
+// link resolving.
 TEST_F(CheckTest, ARewriteThatCannotBeWrittenIsReportedAndTheGuideKept) {
   const std::string before = "See " + link("greet", "src/greet.js", id_of("src/greet.js", "greet")) + ".\n";
   const struct {
@@ -182,7 +183,7 @@ TEST_F(CheckTest, ARewriteThatCannotBeWrittenIsReportedAndTheGuideKept) {
         "docs/g.md:1:13: error: symbol link \"greet\""}},
       {"--upgrade",
        "function greet(name) {\n  return name;\n}\n",
-       0,
+       1,
        {"docs/g.md: warning: not upgraded: cannot write the guide: File too large\n",
         "docs/g.md:1:13: note: not upgraded: greet (src/greet.js, 0.2): cannot write the guide: File too large\n",
         "0 upgraded, 1 not upgraded"}},
