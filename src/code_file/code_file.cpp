@@ -260,9 +260,11 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
   // parent reads its bytes with the text around it, and no chain passes
   // through it), and most leaves are punctuation and keywords. Answers
   // whether it pushed.
+  bool leaf = false;  // whether the cursor's node has no children
   auto visit = [&](TSNode node) {
     const TSSymbol kind = ts_node_symbol(node);
-    if (!rules.should_include_symbol(kind) && ts_node_child_count(node) == 0) {
+    leaf = ts_node_child_count(node) == 0;
+    if (!rules.should_include_symbol(kind) && leaf) {
       if constexpr (kFingerprints<Rules>) {
         const bool statement = ts_node_is_named(node) && (stack.empty() || open[stack.size() - 1].container);
         if (!rules.is_container(kind) && !statement) return false;
@@ -355,13 +357,14 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
 
   bool pushed = true;  // whether the cursor's node is on the stack (the root's empty frame is)
   for (bool walking = true; walking;) {
-    if (ts_tree_cursor_goto_first_child(&cursor)) {
+    if (!leaf && ts_tree_cursor_goto_first_child(&cursor)) {
       pushed = visit(ts_tree_cursor_current_node(&cursor));
       continue;
     }
     for (;;) {
       if (pushed) pop();
       pushed = true;  // a parent is never a leaf, so it was pushed
+      leaf = false;
       if (ts_tree_cursor_goto_next_sibling(&cursor)) {
         pushed = visit(ts_tree_cursor_current_node(&cursor));
         break;
