@@ -100,6 +100,32 @@ TEST_F(CheckTest, ResolvingLinksPassAndBrokenOnesFailWithTheirPlace) {
   EXPECT_EQ(doc["problems"][0]["suggestion"]["reason"], "renamed");
 }
 
+// Links into the languages born on "0.3" resolve, break and are fixed as
+// JavaScript's are.
+TEST_F(CheckTest, LinksIntoPythonAndGoResolveAndAreFixed) {
+  dir_.write("src/stock.py",
+             "class Stock:\n    def add(self, n):\n        return n\n\n    def drop(self, n):\n        return n\n");
+  dir_.write("src/route.go",
+             "package route\n\ntype R struct{}\n\nfunc (r *R) Serve(p string) string {\n\treturn p\n}\n");
+  auto link03 = [&](const std::string& name, const std::string& file) {
+    return "[" + name + "](quorvels||0.3||" + file + "||" + id_of(file, name, "0.3") + ")";
+  };
+  const std::string guide = "See " + link03("add", "src/stock.py") + " and " + link03("Serve", "src/route.go") + ".\n";
+  dir_.write("docs/g.md", guide);
+  const CheckRun ok = check({root()});
+  EXPECT_EQ(ok.status, 0) << ok.out;
+  EXPECT_EQ(ok.out, "1 guides, 2 symbol links, 0 broken, 0 unreadable\n");
+
+  // The class is renamed: the method's chain changes and --fix follows it.
+  dir_.write("src/stock.py",
+             "class Store:\n    def add(self, n):\n        return n\n\n    def drop(self, n):\n        return n\n");
+  const CheckRun fixed = check({"--fix", root()});
+  EXPECT_EQ(fixed.status, 0) << fixed.out;
+  EXPECT_NE(fixed.out.find(": fixed: add \u2192 add at src/stock.py:2:9"), std::string::npos) << fixed.out;
+  EXPECT_EQ(check({root()}).status, 0);
+  EXPECT_NE(testing::read_text(dir_.path() / "docs/g.md").find(id_of("src/stock.py", "add", "0.3")), std::string::npos);
+}
+
 TEST_F(CheckTest, UnreadableGuidesFailWithoutStoppingTheOthers) {
   dir_.write("docs/a.md", "See " + link("helper", "src/greet.js", "root:gone:helper") + ".\n");
   dir_.write("docs/b.md", std::string("bad \xff bytes\n"));
@@ -181,8 +207,9 @@ TEST_F(CheckTest, FixRewritesOnlyUnambiguousTargets) {
   EXPECT_NE(again.out.find("3 symbol links, 2 broken"), std::string::npos) << again.out;
 }
 
-// A fix or an upgrade that cannot be written says so, with the link, and
-// keeps the guide; the upgrade alone leaves every link resolving.
+// A fix or an upgrade that cannot be written says so, with the link, keeps
+// the guide and fails the run, even the upgrade alone, which leaves every
+// link resolving.
 TEST_F(CheckTest, ARewriteThatCannotBeWrittenIsReportedAndTheGuideKept) {
   const std::string before = "See " + link("greet", "src/greet.js", id_of("src/greet.js", "greet")) + ".\n";
   const struct {
@@ -198,7 +225,7 @@ TEST_F(CheckTest, ARewriteThatCannotBeWrittenIsReportedAndTheGuideKept) {
         "docs/g.md:1:13: error: symbol link \"greet\""}},
       {"--upgrade",
        "function greet(name) {\n  return name;\n}\n",
-       0,
+       1,
        {"docs/g.md: warning: not upgraded: cannot write the guide: File too large\n",
         "docs/g.md:1:13: note: not upgraded: greet (src/greet.js, 0.2): cannot write the guide: File too large\n",
         "0 upgraded, 1 not upgraded"}},

@@ -85,8 +85,9 @@ std::string help_text() {
                      " are), links to other guides and links to the web.");
   text +=
       "\n\n"
-      "Exit status: 0 every link resolves; 1 a link is broken or a guide cannot be\n"
-      "read; 2 usage error or PROJECT_DIR is not a project.\n";
+      "Exit status: 0 every link resolves; 1 a link is broken, a guide cannot be\n"
+      "read or a rewrite cannot be written; 2 usage error or PROJECT_DIR is not a\n"
+      "project.\n";
   return text;
 }
 
@@ -657,8 +658,11 @@ int run_check(std::span<const std::string> args, std::ostream& out, std::ostream
   checker.read_and_parse(read, options.upgrade);
   for (const ReadGuide& guide : read) checker.check_guide(guide, options);
   report(checker, options.format, options.upgrade, out);
-  const bool failed = !checker.unreadable.empty() || std::any_of(checker.broken.begin(), checker.broken.end(),
-                                                                 [](const Broken& b) { return !b.fixed; });
+  // A rewrite that was asked for and not written fails the run even when
+  // every link still resolves: a script must not take it for done.
+  const bool failed = !checker.unreadable.empty() || !checker.unwritten.empty() ||
+                      std::any_of(checker.broken.begin(), checker.broken.end(),
+                                  [](const Broken& b) { return !b.fixed; });
   return failed ? 1 : 0;
 }
 

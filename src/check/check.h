@@ -12,8 +12,9 @@
 namespace quorvel::check {
 
 // Runs the check with the arguments after "check"; answers the exit status:
-// 0 when every link resolves, 1 when a link is broken or a guide unreadable,
-// 2 for a usage error or a folder that is not a project.
+// 0 when every link resolves, 1 when a link is broken, a guide unreadable or
+// a rewrite (--fix, --upgrade) unwritten, 2 for a usage error or a folder
+// that is not a project.
 int run_check(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 }  // namespace quorvel::check

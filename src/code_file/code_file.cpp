@@ -4,7 +4,6 @@
 #include "code_file/code_file.h"
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 #include <iterator>
 #include <memory>
@@ -246,16 +245,33 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
   std::vector<OpenNode> open;
   auto read_up_to = [&](OpenNode& node, std::uint32_t at) {
     if (at <= node.read) return;
-    const std::string_view text = read_bytes(node.read, at);
-    node.elided.add_text(text);
-    node.whole.add_text(text);
+    // Hashed once, then composed into both: the two hashes see the same bytes.
+    TextHash text;
+    text.add_text(read_bytes(node.read, at));
+    node.elided.add(text);
+    node.whole.add(text);
     node.read = at;
   };
 
   Cursor walk(root);
   TSTreeCursor& cursor = walk.cursor;
+  // Pushes `node` unless it is a leaf that is neither a symbol, nor a
+  // container, nor a statement: such a leaf adds nothing to the walk (its
+  // parent reads its bytes with the text around it, and no chain passes
+  // through it), and most leaves are punctuation and keywords. Answers
+  // whether it pushed.
+  bool leaf = false;  // whether the cursor's node has no children
   auto visit = [&](TSNode node) {
     const TSSymbol kind = ts_node_symbol(node);
+    leaf = ts_node_child_count(node) == 0;
+    if (!rules.should_include_symbol(kind) && leaf) {
+      if constexpr (kFingerprints<Rules>) {
+        const bool statement = ts_node_is_named(node) && (stack.empty() || open[stack.size() - 1].container);
+        if (!rules.is_container(kind) && !statement) return false;
+      } else {
+        return false;
+      }
+    }
     if constexpr (kTakesCursor<Rules>) {
       stack.push_back({rules.get_node_string(cursor, node, kind), kRootNode});
     } else {
@@ -282,7 +298,7 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
         opened.enclosing = index;
       }
     }
-    if (!rules.should_include_symbol(kind)) return;
+    if (!rules.should_include_symbol(kind)) return true;
     for (; linked < stack.size(); ++linked) {
       const std::uint32_t parent = linked == 0 ? kRootNode : stack[linked - 1].id_node;
       id_nodes_.push_back(
@@ -313,6 +329,7 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
       added.print_offset = static_cast<std::uint32_t>(offset);
       added.statement = open[statement].statement;
     }
+    return true;
   };
   auto pop = [&] {
     if (stack.empty()) return;
@@ -338,15 +355,18 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
     linked = std::min(linked, stack.size());
   };
 
+  bool pushed = true;  // whether the cursor's node is on the stack (the root's empty frame is)
   for (bool walking = true; walking;) {
-    if (ts_tree_cursor_goto_first_child(&cursor)) {
-      visit(ts_tree_cursor_current_node(&cursor));
+    if (!leaf && ts_tree_cursor_goto_first_child(&cursor)) {
+      pushed = visit(ts_tree_cursor_current_node(&cursor));
       continue;
     }
     for (;;) {
-      pop();
+      if (pushed) pop();
+      pushed = true;  // a parent is never a leaf, so it was pushed
+      leaf = false;
       if (ts_tree_cursor_goto_next_sibling(&cursor)) {
-        visit(ts_tree_cursor_current_node(&cursor));
+        pushed = visit(ts_tree_cursor_current_node(&cursor));
         break;
       }
       if (!ts_tree_cursor_goto_parent(&cursor)) {
@@ -493,9 +513,17 @@ void CodeFile::choose_fingerprints() {
       order[fill[root[index]]++] = static_cast<std::uint32_t>(index);
     }
   }
-  std::unordered_map<std::uint32_t, std::uint32_t> counts;
-  std::unordered_map<std::uint64_t, std::uint32_t> places;
-  std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::uint32_t> copies;
+  // Counting within a group sorts its keys and looks each up: hash maps
+  // here cost a clear of every bucket a big group once made, per level of
+  // every later group.
+  auto count_in = [](const auto& sorted, const auto& key) {
+    const auto [low, high] = std::equal_range(sorted.begin(), sorted.end(), key);
+    return high - low;
+  };
+  using CopyKey = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
+  std::vector<std::uint32_t> prints;
+  std::vector<std::uint64_t> places;
+  std::vector<std::pair<CopyKey, std::uint32_t>> copies;
   std::vector<std::uint32_t> undecided, next;
   for (std::size_t first = 0; first < symbols_.size(); ++first) {
     if (starts[first + 1] - starts[first] < 2) continue;  // no rivals: the chain alone
@@ -504,14 +532,15 @@ void CodeFile::choose_fingerprints() {
     for (const std::uint32_t member : group) levels = std::max<std::uint16_t>(levels, symbols_[member].print_count - 1);
     undecided.assign(group.begin(), group.end());
     for (std::uint16_t level = 1; level <= levels && !undecided.empty(); ++level) {
-      counts.clear();
+      prints.clear();
       for (const std::uint32_t member : group) {
-        if (level < symbols_[member].print_count) ++counts[print_at(symbols_[member], level)];
+        if (level < symbols_[member].print_count) prints.push_back(print_at(symbols_[member], level));
       }
+      std::sort(prints.begin(), prints.end());
       next.clear();
       for (const std::uint32_t member : undecided) {
         Symbol& symbol = symbols_[member];
-        if (level < symbol.print_count && counts[print_at(symbol, level)] == 1) {
+        if (level < symbol.print_count && count_in(prints, print_at(symbol, level)) == 1) {
           symbol.print_level = level;
         } else {
           next.push_back(member);
@@ -524,29 +553,29 @@ void CodeFile::choose_fingerprints() {
     // statements, by the statement that holds their block; the ordinal and
     // the count of copies of one chain, what is left.
     auto place = [&](const Symbol& symbol) { return std::uint64_t{full_print(symbol)} << 32 | symbol.print_offset; };
-    auto copy = [&](std::uint32_t member) {
-      const Symbol& symbol = symbols_[member];
-      return std::tuple{classes[member], full_print(symbol), symbol.print_offset, context_print(symbol)};
-    };
     places.clear();
-    for (const std::uint32_t member : group) ++places[place(symbols_[member])];
+    for (const std::uint32_t member : group) places.push_back(place(symbols_[member]));
+    std::sort(places.begin(), places.end());
     copies.clear();
     for (const std::uint32_t member : undecided) {
       Symbol& symbol = symbols_[member];
       symbol.print_level = kFullText;
-      if (places[place(symbol)] == 1) continue;
+      if (count_in(places, place(symbol)) == 1) continue;
       symbol.with_context = true;
-      symbol.ordinal = ++copies[copy(member)];
+      copies.push_back({{classes[member], full_print(symbol), symbol.print_offset, context_print(symbol)}, member});
     }
-    for (const std::uint32_t member : undecided) {
-      Symbol& symbol = symbols_[member];
-      if (!symbol.with_context) continue;
-      const std::uint32_t count = copies[copy(member)];
-      if (count > 1) {
-        symbol.copies = count;
-      } else {
-        symbol.ordinal = 1;
+    // Copies of one key are numbered in file order; a key without copies
+    // keeps ordinal 1.
+    std::stable_sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t run = 0; run < copies.size();) {
+      std::size_t end = run + 1;
+      while (end < copies.size() && copies[end].first == copies[run].first) ++end;
+      for (std::size_t at = run; at < end; ++at) {
+        Symbol& symbol = symbols_[copies[at].second];
+        symbol.ordinal = static_cast<std::uint32_t>(at - run + 1);
+        if (end - run > 1) symbol.copies = static_cast<std::uint32_t>(end - run);
       }
+      run = end;
     }
   }
 }
