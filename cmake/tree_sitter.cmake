@@ -6,15 +6,23 @@
 set(QUORVEL_GRAMMARS_DIR ${PROJECT_SOURCE_DIR}/grammars/node_modules)
 set(QUORVEL_TREE_SITTER_LIB ${QUORVEL_GRAMMARS_DIR}/tree-sitter/vendor/tree-sitter/lib)
 
-# Grammar name -> folder holding its parser.c and scanner.c. TypeScript and TSX
-# share one package whose scanners include ../../common/scanner.h, so they are
-# compiled in place.
+# Grammar name -> folder holding its parser.c and, when the grammar has one,
+# its external scanner.c (Go, Java and C have none). TypeScript, TSX and PHP
+# come in packages whose scanners include ../../common/scanner.h, so they are
+# compiled in place. PHP is the grammar with HTML text around the code.
 set(QUORVEL_GRAMMAR_DIRS
   javascript tree-sitter-javascript/src
   typescript tree-sitter-typescript/typescript/src
   tsx tree-sitter-typescript/tsx/src
   rust tree-sitter-rust/src
   css tree-sitter-css/src
+  python tree-sitter-python/src
+  go tree-sitter-go/src
+  java tree-sitter-java/src
+  c tree-sitter-c/src
+  cpp tree-sitter-cpp/src
+  ruby tree-sitter-ruby/src
+  php tree-sitter-php/php/src
 )
 
 set(quorvel_tree_sitter_sources ${QUORVEL_TREE_SITTER_LIB}/src/lib.c)
@@ -24,7 +32,10 @@ math(EXPR grammar_last "${grammar_list_length} - 1")
 foreach(index RANGE 0 ${grammar_last} 2)
   math(EXPR dir_index "${index} + 1")
   list(GET QUORVEL_GRAMMAR_DIRS ${dir_index} grammar_dir)
-  set(grammar_sources ${QUORVEL_GRAMMARS_DIR}/${grammar_dir}/parser.c ${QUORVEL_GRAMMARS_DIR}/${grammar_dir}/scanner.c)
+  set(grammar_sources ${QUORVEL_GRAMMARS_DIR}/${grammar_dir}/parser.c)
+  if(EXISTS ${QUORVEL_GRAMMARS_DIR}/${grammar_dir}/scanner.c)
+    list(APPEND grammar_sources ${QUORVEL_GRAMMARS_DIR}/${grammar_dir}/scanner.c)
+  endif()
   # Headers shared by a package's grammars include "tree_sitter/parser.h"
   # from their own folder, so each grammar searches its own src/ first.
   set_source_files_properties(${grammar_sources} PROPERTIES INCLUDE_DIRECTORIES ${QUORVEL_GRAMMARS_DIR}/${grammar_dir})

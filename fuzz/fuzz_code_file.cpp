@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "code_file/code_file.h"
+#include "parser/languages.h"
 
 namespace {
 
@@ -40,12 +43,25 @@ void check(const std::string& path, const char* version) {
   }
 }
 
+// Every extension of every language, in table order.
+const std::vector<std::string_view>& all_extensions() {
+  static const std::vector<std::string_view> extensions = [] {
+    std::vector<std::string_view> out;
+    for (const auto& language : quorvel::parser::languages()) {
+      out.insert(out.end(), language.extensions.begin(), language.extensions.end());
+    }
+    return out;
+  }();
+  return extensions;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const char* const extensions[] = {"js", "jsx", "ts", "tsx", "rs", "css"};
+  const auto& extensions = all_extensions();
   if (size == 0) return 0;
-  const std::string path = "/tmp/quorvel-fuzz-" + std::to_string(::getpid()) + "." + extensions[data[0] % 6];
+  const std::string path = "/tmp/quorvel-fuzz-" + std::to_string(::getpid()) + "." +
+                           std::string(extensions[data[0] % extensions.size()]);
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   for (const char* version : {"0.1", "0.2", "0.3"}) check(path, version);

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "parser/languages.h"
 #include "parser/parser_v1.h"
 #include "parser/parser_v2.h"
 #include "parser/parser_v3.h"
@@ -21,14 +22,6 @@
 #include "util/path.h"
 #include "util/utf8.h"
 
-extern "C" {
-const TSLanguage* tree_sitter_javascript();
-const TSLanguage* tree_sitter_typescript();
-const TSLanguage* tree_sitter_tsx();
-const TSLanguage* tree_sitter_css();
-const TSLanguage* tree_sitter_rust();
-}
-
 namespace quorvel::code_file {
 namespace {
 
@@ -36,29 +29,6 @@ using parser::NodeString;
 using parser::parser_v1::ParserV1;
 using parser::parser_v2::ParserV2;
 using parser::parser_v3::ParserV3;
-
-struct LanguageRow {
-  std::string_view extension;
-  Language language;
-};
-
-constexpr LanguageRow kLanguageTable[] = {
-    {"js", Language::JavaScript}, {"jsx", Language::JavaScript}, {"ts", Language::TypeScript},
-    {"tsx", Language::Tsx},       {"css", Language::Css},        {"rs", Language::Rust},
-};
-
-struct GrammarRow {
-  Language language;
-  const TSLanguage* (*grammar)();
-};
-
-constexpr GrammarRow kGrammarTable[] = {
-    {Language::JavaScript, tree_sitter_javascript},
-    {Language::TypeScript, tree_sitter_typescript},
-    {Language::Tsx, tree_sitter_tsx},
-    {Language::Css, tree_sitter_css},
-    {Language::Rust, tree_sitter_rust},
-};
 
 struct ParserDeleter {
   void operator()(TSParser* parser) const { ts_parser_delete(parser); }
@@ -161,30 +131,23 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 
 }  // namespace
 
-Language get_language(std::string_view path) {
-  if (const auto extension = util::file_extension(path)) {
-    for (const LanguageRow& row : kLanguageTable) {
-      if (row.extension == *extension) return row.language;
-    }
-  }
-  return Language::JavaScript;
-}
+namespace {
 
-bool has_symbols(std::string_view path) {
+const parser::LanguageInfo* language_of(std::string_view path) {
   const auto extension = util::file_extension(path);
-  if (!extension) return false;
-  for (const LanguageRow& row : kLanguageTable) {
-    if (row.extension == *extension) return true;
-  }
-  return false;
+  return extension ? parser::language_for_extension(*extension) : nullptr;
 }
 
-const TSLanguage* language_grammar(Language language) {
-  for (const GrammarRow& row : kGrammarTable) {
-    if (row.language == language) return row.grammar();
-  }
-  return tree_sitter_javascript();
+}  // namespace
+
+Language get_language(std::string_view path) {
+  const parser::LanguageInfo* info = language_of(path);
+  return info ? info->language : Language::JavaScript;
 }
+
+bool has_symbols(std::string_view path) { return language_of(path) != nullptr; }
+
+const TSLanguage* language_grammar(Language language) { return parser::language_info(language).grammar(); }
 
 errors::Result<CodeFile> CodeFile::from(const std::string& path) {
   return with_parser_version(path, parser::parser_v1::VERSION);

@@ -17,13 +17,14 @@
 #include <vector>
 
 #include "errors/errors.h"
+#include "parser/languages.h"
 #include "parser/node_string.h"
 #include "wire/message.h"
 #include "parser/parser_v1.h"
 
 namespace quorvel::code_file {
 
-enum class Language { JavaScript, TypeScript, Tsx, Css, Rust };
+using parser::Language;
 
 // The grammar for `path` by its extension (case-sensitive); JavaScript for any
 // other extension and for none.

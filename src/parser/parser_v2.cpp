@@ -1,113 +1,10 @@
-// The tables of parser version "0.2" and their compilation into per-grammar
-// lookups. A kind absent from a grammar is simply skipped, so one table
-// serves JavaScript, TypeScript, TSX, Rust and CSS.
+// The compilation of a language's "0.2" rule rows (parser/languages.cpp)
+// into per-grammar lookups. A kind absent from a grammar is simply skipped.
 
 #include "parser/parser_v2.h"
 
-#include "parser/parser_v1.h"
-
 namespace quorvel::parser::parser_v2 {
 namespace {
-
-struct RuleRow {
-  std::vector<std::string_view> kinds;
-  ParserV2::Rule rule;
-  std::vector<std::string_view> fields;  // tried in order
-};
-
-using R = ParserV2::Rule;
-
-// Node-string table; every kind not listed contributes its kind alone.
-const std::vector<RuleRow>& rule_table() {
-  static const std::vector<RuleRow> table = {
-      // Symbols carry their text, Rust field names included.
-      {{"identifier", "type_identifier", "string_fragment", "shorthand_property_identifier_pattern",
-        "property_identifier", "field_identifier", "class_name", "id_name", "tag_name", "property_name",
-        "keyframes_name"},
-       R::OwnText,
-       {}},
-      // Declarations and members: JavaScript, TypeScript, TSX.
-      {{"function_declaration",
-        "generator_function_declaration",
-        "function_expression",
-        "function",
-        "generator_function",
-        "class_declaration",
-        "class",
-        "abstract_class_declaration",
-        "method_definition",
-        "method_signature",
-        "abstract_method_signature",
-        "function_signature",
-        "public_field_definition",
-        "interface_declaration",
-        "type_alias_declaration",
-        "enum_declaration",
-        "internal_module",
-        "module",
-        "variable_declarator",
-        "property_signature",
-        "enum_assignment",
-        "type_parameter",
-        "index_signature"},
-       R::Field,
-       {"name"}},
-      {{"required_parameter", "optional_parameter"}, R::Field, {"pattern", "name"}},
-      {{"field_definition"}, R::Field, {"property"}},
-      {{"pair", "pair_pattern"}, R::Field, {"key"}},
-      {{"switch_case"}, R::Field, {"value"}},
-      {{"labeled_statement"}, R::Field, {"label"}},
-      {{"assignment_expression", "augmented_assignment_expression"}, R::Field, {"left"}},
-      {{"new_expression"}, R::Field, {"constructor"}},
-      {{"jsx_element"}, R::Field, {"open_tag"}},
-      {{"arguments"}, R::CallbackArgument, {}},
-      // Rust items, fields, patterns and invocations.
-      {{"function_item", "function_signature_item", "struct_item", "enum_item", "union_item", "trait_item", "mod_item",
-        "const_item", "static_item", "type_item", "macro_definition", "enum_variant", "field_declaration",
-        "associated_type", "struct_expression"},
-       R::Field,
-       {"name"}},
-      {{"impl_item"}, R::Field, {"type"}},
-      {{"declaration_list"}, R::ImplTrait, {}},
-      {{"attribute_item"}, R::NextItem, {}},
-      {{"let_declaration", "parameter", "match_arm"}, R::Field, {"pattern"}},
-      {{"field_initializer"}, R::Field, {"field"}},
-      {{"macro_invocation"}, R::Field, {"macro"}},
-      // Calls in every grammar that has them: the callee's name.
-      {{"call_expression"}, R::Field, {"function"}},
-      // CSS: rules by their selectors, media and supports blocks by their
-      // query, keyframe blocks by their offset.
-      {{"rule_set", "media_statement", "supports_statement"}, R::SqueezedFirstChild, {}},
-      {{"keyframe_block"}, R::FirstChild, {}},
-  };
-  return table;
-}
-
-struct DescentRow {
-  std::vector<std::string_view> kinds;
-  ParserV2::Descent descent;
-  std::vector<std::string_view> fields;
-};
-
-using D = ParserV2::Descent;
-
-// How the name token is found inside a composite name: the property of a
-// member access, the last segment of a path, the text of a string.
-const std::vector<DescentRow>& descent_table() {
-  static const std::vector<DescentRow> table = {
-      {{"member_expression", "nested_identifier"}, D::Field, {"property"}},
-      {{"field_expression"}, D::Field, {"field"}},
-      {{"scoped_identifier", "scoped_type_identifier", "nested_type_identifier", "jsx_opening_element"},
-       D::Field,
-       {"name"}},
-      {{"generic_type"}, D::Field, {"type", "name"}},
-      {{"generic_type_with_turbofish", "tuple_struct_pattern", "struct_pattern", "reference_type"}, D::Field, {"type"}},
-      {{"generic_function", "call_expression", "instantiation_expression"}, D::Field, {"function"}},
-      {{"match_pattern", "non_null_expression", "mut_pattern"}, D::FirstNamedChild, {}},
-      {{"string", "template_string"}, D::FirstFragment, {}},
-  };
-  return table;
-}
 
 // Function values that make a call's arguments a named block (test blocks,
 // event handlers, callbacks).
@@ -153,13 +50,19 @@ TSSymbol symbol_named(const TSLanguage* language, std::string_view name) {
 
 }  // namespace
 
-ParserV2::ParserV2(const TSLanguage* language, std::string_view extension) {
-  const auto& kinds = parser_v1::symbol_kinds(extension);
-  has_symbol_kinds_ = !kinds.empty();
+ParserV2::ParserV2(const TSLanguage* language, std::string_view extension)
+    : ParserV2(language, [&]() -> const LanguageRules* {
+        const LanguageInfo* info = language_for_extension(extension);
+        return info ? info->rules_v2 : nullptr;
+      }()) {}
+
+ParserV2::ParserV2(const TSLanguage* language, const LanguageRules* rules) {
+  has_symbol_kinds_ = rules != nullptr && !rules->symbols.empty();
   const std::uint32_t count = ts_language_symbol_count(language);
   rules_.assign(count, {});
   callback_.assign(count, false);
   skipped_before_item_.assign(count, false);
+  if (rules == nullptr) return;
   for (std::uint32_t index = 0; index < count; ++index) {
     const auto symbol = static_cast<TSSymbol>(index);
     const std::string_view name = ts_language_symbol_name(language, symbol);
@@ -167,24 +70,24 @@ ParserV2::ParserV2(const TSLanguage* language, std::string_view extension) {
     // Only named nodes take rules: an unnamed token such as "function" keeps
     // its kind alone.
     const bool named = ts_language_symbol_type(language, symbol) == TSSymbolTypeRegular;
-    compiled.symbol = contains(kinds, name);
+    compiled.symbol = contains(rules->symbols, name);
     callback_[index] = named && contains(kCallbackKinds, name);
     skipped_before_item_[index] = named && contains(kSkippedBeforeItem, name);
     if (!named) continue;
-    for (const RuleRow& row : rule_table()) {
+    for (const NodeRuleRow& row : rules->node_strings) {
       if (!contains(row.kinds, name)) continue;
       compiled.rule = row.rule;
       resolve_fields(language, row.fields, compiled.rule_fields);
       break;
     }
-    for (const DescentRow& row : descent_table()) {
+    for (const DescentRow& row : rules->descents) {
       if (!contains(row.kinds, name)) continue;
       compiled.descent = row.descent;
       resolve_fields(language, row.fields, compiled.descent_fields);
       break;
     }
   }
-  string_fragment_ = symbol_named(language, "string_fragment");
+  string_fragment_ = symbol_named(language, rules->string_fragment);
   impl_item_ = symbol_named(language, "impl_item");
   block_ = symbol_named(language, "block");
   trait_field_ = ts_language_field_id_for_name(language, "trait", 5);
@@ -207,6 +110,10 @@ bool ParserV2::name_token(TSNode node, int depth, std::uint32_t& start, std::uin
       return false;
     case Descent::FirstNamedChild:
       return ts_node_named_child_count(node) > 0 && name_token(ts_node_named_child(node, 0), depth + 1, start, end);
+    case Descent::LastNamedChild: {
+      const std::uint32_t named = ts_node_named_child_count(node);
+      return named > 0 && name_token(ts_node_named_child(node, named - 1), depth + 1, start, end);
+    }
     case Descent::FirstFragment:
       return any_child(node, [&](TSNode child) {
         return ts_node_symbol(child) == string_fragment_ && name_token(child, depth + 1, start, end);

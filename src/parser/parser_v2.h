@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "parser/languages.h"
 #include "parser/node_string.h"
 
 namespace quorvel::parser::parser_v2 {
@@ -35,17 +36,11 @@ class ParserV2 {
   // How far an attribute looks for its item among the following siblings.
   static constexpr int kItemLookahead = 32;
 
-  enum class Rule : std::uint8_t {
-    Kind,               // the kind alone
-    OwnText,            // the kind and the node's own text
-    Field,              // the kind and the name found in a child field
-    CallbackArgument,   // call arguments holding a function: the first argument's string text
-    ImplTrait,          // body of an impl block: the trait's name, if it has one
-    NextItem,           // attribute: the name of the item it is attached to
-    FirstChild,         // the name found in the first named child
-    SqueezedFirstChild  // the first named child's text without blanks
-  };
-  enum class Descent : std::uint8_t { None, Field, FirstNamedChild, FirstFragment };
+  using Rule = NodeRule;
+
+ protected:
+  // Compiles `rules` (nullptr: the language has no symbols) for `language`.
+  ParserV2(const TSLanguage* language, const LanguageRules* rules);
 
  private:
   struct Compiled {

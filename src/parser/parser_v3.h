@@ -1,8 +1,9 @@
 // ParserV3: the symbol rules of parser version "0.3". Node strings are those
 // of "0.2"; what "0.3" adds is how symbols that share a chain of node strings
 // are told apart: by a fingerprint of the text around them (see
-// docs/identifiers.md), never by their position among each other alone. The
-// statement containers below are a file format like every rule table.
+// docs/identifiers.md), never by their position among each other alone. Each
+// language's statement containers (parser/languages.cpp) are a file format
+// like every rule table.
 #pragma once
 
 #include <tree_sitter/api.h>
@@ -16,7 +17,7 @@ namespace quorvel::parser::parser_v3 {
 
 inline constexpr std::string_view VERSION = "0.3";
 
-// The "0.2" node strings plus, per grammar, the kinds whose children are
+// The "0.2" node strings of a language's "0.3" rows plus its whose children are
 // statements (blocks, bodies, member lists). A symbol's statement is its
 // nearest ancestor (or itself) whose parent is a container or the root; a
 // fingerprint below the statement leaves nested containers out.
