@@ -387,6 +387,7 @@ struct Tally {
 
 struct LanguageStats {
   std::size_t files = 0, symbols = 0, precise[kVersionCount] = {}, numbered[kVersionCount] = {}, fingerprinted = 0;
+  std::size_t counted[kVersionCount] = {};  // symbols under each version: none where its rules have no symbols
   double id_bytes[kVersionCount] = {};
   Tally edits[kEditCount][kVersionCount];
 };
@@ -677,14 +678,21 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(scratch);
 
   // Extraction time: building a CodeFile with identifiers, per version, on
-  // the largest file given, in interleaved rounds of CPU time; measured
-  // before the evaluation so that both versions meet the same fresh heap.
-  const std::string& largest = *std::max_element(files.begin(), files.end(), [](const auto& a, const auto& b) {
-    return std::filesystem::file_size(a) < std::filesystem::file_size(b);
-  });
+  // the largest file given that has symbols under every version, in
+  // interleaved rounds of CPU time; measured before the evaluation so that
+  // every version meets the same fresh heap.
+  std::vector<std::string> timed;
+  for (const std::string& path : files) {
+    const auto file = CodeFile::with_parser_version(path, kVersions[0]);
+    if (file && file->symbol_count() > 0) timed.push_back(path);
+  }
+  std::string largest;
+  for (const std::string& path : timed) {
+    if (largest.empty() || std::filesystem::file_size(path) > std::filesystem::file_size(largest)) largest = path;
+  }
   constexpr int kRounds = 15;
   std::vector<double> times[kVersionCount];
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < kRounds && !largest.empty(); ++round) {
     for (int k = 0; k < kVersionCount; ++k) {
       const int v = round % 2 ? kVersionCount - 1 - k : k;
       const double start = cpu_ms();
@@ -707,10 +715,16 @@ int main(int argc, char** argv) {
 
     Extracted base[kVersionCount];
     for (int v = 0; v < kVersionCount; ++v) base[v] = extract(path, text, kVersions[v]);
-    const std::size_t n = base[0].ids.size();
-    if (n == 0 || base[1].ids.size() != n || base[2].ids.size() != n) {
-      std::fprintf(stderr, "skipped %s: %zu / %zu / %zu symbols\n", path.c_str(), n, base[1].ids.size(),
-                   base[2].ids.size());
+    // The versions whose rules give the file symbols (the languages added
+    // with "0.3" have none before it); all of them find the same symbols.
+    std::vector<int> versions;
+    for (int v = 0; v < kVersionCount; ++v) {
+      if (!base[v].ids.empty()) versions.push_back(v);
+    }
+    const std::size_t n = versions.empty() ? 0 : base[versions.back()].ids.size();
+    if (n == 0 || std::any_of(versions.begin(), versions.end(), [&](int v) { return base[v].ids.size() != n; })) {
+      std::fprintf(stderr, "skipped %s: %zu / %zu / %zu symbols\n", path.c_str(), base[0].ids.size(),
+                   base[1].ids.size(), base[2].ids.size());
       continue;
     }
     ++st.files;
@@ -718,7 +732,8 @@ int main(int argc, char** argv) {
     st.fingerprinted += base[2].fingerprinted;
     // precise[v][s]: the symbol's identifier opens the symbol itself.
     std::vector<bool> precise[kVersionCount];
-    for (int v = 0; v < kVersionCount; ++v) {
+    for (int v : versions) {
+      st.counted[v] += n;
       st.numbered[v] += base[v].numbered;
       const auto resolved = base[v].file->find_symbols_by_ids(base[v].ids);
       for (std::size_t s = 0; s < n; ++s) {
@@ -733,14 +748,15 @@ int main(int argc, char** argv) {
     std::map<std::pair<std::uint32_t, std::uint32_t>, int> by_range;
     for (int i = static_cast<int>(nodes.size()) - 1; i >= 0; --i) by_range[{nodes[i].start, nodes[i].end}] = i;
     std::vector<int> symbol_nodes;
-    for (std::size_t s = 0; s < n; ++s) symbol_nodes.push_back(by_range.at({base[0].starts[s], base[0].ends[s]}));
+    const Extracted& any = base[versions.back()];
+    for (std::size_t s = 0; s < n; ++s) symbol_nodes.push_back(by_range.at({any.starts[s], any.ends[s]}));
 
     for (int type = 0; type < kEditCount; ++type) {
       for (const Trial& trial : make_trials(type, text, nodes, symbol_nodes, lang, samples)) {
         const std::string edited = apply_edits(text, trial.edits);
         std::ofstream(edited_path, std::ios::binary | std::ios::trunc) << edited;
         std::set<std::size_t> own_before;  // symbols whose link of the version before the newest stays own
-        for (int v = 0; v < kVersionCount; ++v) {
+        for (int v : versions) {
           const Extracted after = extract(edited_path, edited, kVersions[v]);
           Tally& tally = st.edits[type][v];
           std::vector<std::string> ids;
@@ -793,12 +809,23 @@ int main(int argc, char** argv) {
   std::printf("%-11s %5s %8s | %8s %8s %8s | %7s %7s %7s | %7s %7s\n", "language", "files", "symbols", "prec 0.1",
               "prec 0.2", "prec 0.3", "len 0.1", "len 0.2", "len 0.3", "ord 0.2", "fp 0.3");
   LanguageStats all;
+  // A version under which a language has no symbols shows "-".
   auto precision_row = [&](const std::string& name, const LanguageStats& st) {
-    const auto count = static_cast<double>(st.symbols);
-    std::printf("%-11s %5zu %8zu | %7.2f%% %7.2f%% %7.3f%% | %7.1f %7.1f %7.1f | %6.2f%% %6.2f%%\n", name.c_str(),
-                st.files, st.symbols, pct(st.precise[0], st.symbols), pct(st.precise[1], st.symbols),
-                pct(st.precise[2], st.symbols), st.id_bytes[0] / count, st.id_bytes[1] / count, st.id_bytes[2] / count,
-                pct(st.numbered[1], st.symbols), pct(st.fingerprinted, st.symbols));
+    std::printf("%-11s %5zu %8zu |", name.c_str(), st.files, st.symbols);
+    for (int v = 0; v < kVersionCount; ++v) {
+      if (st.counted[v] == 0) std::printf(" %8s", "-");
+      else std::printf(v == 2 ? " %7.3f%%" : " %7.2f%%", pct(st.precise[v], st.counted[v]));
+    }
+    std::printf(" |");
+    for (int v = 0; v < kVersionCount; ++v) {
+      if (st.counted[v] == 0) std::printf(" %7s", "-");
+      else std::printf(" %7.1f", st.id_bytes[v] / static_cast<double>(st.counted[v]));
+    }
+    std::printf(" | ");
+    if (st.counted[1] == 0) std::printf("%7s", "-");
+    else std::printf("%6.2f%%", pct(st.numbered[1], st.counted[1]));
+    if (st.counted[2] == 0) std::printf(" %7s\n", "-");
+    else std::printf(" %6.2f%%\n", pct(st.fingerprinted, st.counted[2]));
   };
   for (const auto& [name, st] : stats) {
     precision_row(name, st);
@@ -806,6 +833,7 @@ int main(int argc, char** argv) {
     all.symbols += st.symbols;
     all.fingerprinted += st.fingerprinted;
     for (int v = 0; v < kVersionCount; ++v) {
+      all.counted[v] += st.counted[v];
       all.precise[v] += st.precise[v];
       all.numbered[v] += st.numbered[v];
       all.id_bytes[v] += st.id_bytes[v];
@@ -829,8 +857,11 @@ int main(int argc, char** argv) {
       const Tally* t = st.edits[type];
       std::printf("%-11s %-16s %6zu", name.c_str(), kEditNames[type], t[2].total);
       for (int v = 0; v < kVersionCount; ++v) {
-        std::printf(" | %6.2f %6.2f %7.2f%%", pct(t[v].own, t[v].total), pct(t[v].broken, t[v].total),
-                    pct(t[v].wrong, t[v].total));
+        if (st.counted[v] == 0) std::printf(" | %23s", "-");
+        else {
+          std::printf(" | %6.2f %6.2f %7.2f%%", pct(t[v].own, t[v].total), pct(t[v].broken, t[v].total),
+                      pct(t[v].wrong, t[v].total));
+        }
       }
       std::printf("\n");
     }
@@ -838,6 +869,10 @@ int main(int argc, char** argv) {
   for (const auto& [name, st] : stats) edit_rows(name, st);
   edit_rows("all", all);
 
+  if (largest.empty()) {
+    std::printf("\nExtraction time: no file has symbols under every version\n");
+    return 0;
+  }
   std::printf("\nExtraction time (CodeFile with identifiers), %s, %ju bytes, %d interleaved rounds\n",
               std::filesystem::path(largest).filename().c_str(),
               static_cast<std::uintmax_t>(std::filesystem::file_size(largest)), kRounds);

@@ -13,7 +13,8 @@
 #               (grammars/node_modules, pinned by its lockfile)
 #   cpp         googletest's gtest.cc and gtest-death-test.cc, gmock's
 #               gmock-spec-builders.cc
-#   ruby        optparse, resolv, set and net/http from Ruby 3.1
+#   ruby        optparse, resolv, set, net/http, ipaddr and csv/parser from
+#               Ruby 3.1
 #   php         phpseclib's SSH2, X509 and BigInteger
 # Installs what is missing first: the npm packages pinned in
 # bench/identifier_corpus, Debian's librust-syn-dev, and the Debian packages
@@ -128,7 +129,8 @@ if wants cpp; then
 fi
 if wants ruby; then
   ruby=$(unpacked "$(pin libruby3.1)")/usr/lib/ruby/3.1.0
-  files+=("$ruby"/optparse.rb "$ruby"/resolv.rb "$ruby"/set.rb "$ruby"/net/http.rb)
+  files+=("$ruby"/optparse.rb "$ruby"/resolv.rb "$ruby"/set.rb "$ruby"/net/http.rb "$ruby"/ipaddr.rb
+    "$ruby"/csv/parser.rb)
 fi
 if wants php; then
   phpseclib=$(unpacked "$(pin php-phpseclib)")/usr/share/php/phpseclib
