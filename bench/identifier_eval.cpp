@@ -787,8 +787,12 @@ int main(int argc, char** argv) {
               ++tally.wrong;
               // QUORVEL_EVAL_WRONG=1 lists the links of the newest version that open another symbol.
               if (v == kVersionCount - 1 && std::getenv("QUORVEL_EVAL_WRONG")) {
-                std::fprintf(stderr, "wrong: %s [%s] %s\n  -> %s\n", path.c_str(), kEditNames[type], ids[k].c_str(),
-                             after.ids[*found[k]].c_str());
+                const std::uint32_t at = *moved(base[v].starts[asked[k]], trial.edits);
+                const std::uint32_t opened = after.starts[*found[k]];
+                std::fprintf(stderr, "wrong: %s [%s] %s\n  -> %s\n  near: %s\n  opened near: %s\n", path.c_str(),
+                             kEditNames[type], ids[k].c_str(), after.ids[*found[k]].c_str(),
+                             edited.substr(at > 80 ? at - 80 : 0, 160).c_str(),
+                             edited.substr(opened > 80 ? opened - 80 : 0, 160).c_str());
               }
             }
           }
