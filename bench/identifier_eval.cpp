@@ -235,8 +235,9 @@ Language web_or_rust(std::string name, std::string comment, std::string function
 
 Language language_of(const std::string& path) {
   const std::string ext = std::filesystem::path(path).extension().string();
-  if (ext == ".rs")
+  if (ext == ".rs") {
     return web_or_rust("rust", "// edited\n\n\n", "fn quorvel_inserted() {}\n", "fn quorvel_inserted() {}\n");
+  }
   if (ext == ".css") {
     Language css = web_or_rust("css", "/* edited */\n\n\n", ".quorvel-inserted { color: red; }\n", "");
     css.rename_suffix = "-renamed";
