@@ -5,8 +5,10 @@
 // Benchmark reports the absolute times; the ratio table comes from
 // interleaved pairs (a bare parse, then the command, on the same bytes) so
 // that a machine whose speed drifts under other load skews both sides alike.
-// Usage: quorvel_code_bench [google-benchmark flags] [file.js file.ts file.rs]
-// With no files it uses react-dom's development build and lib.dom.d.ts from
+// Usage: quorvel_code_bench [google-benchmark flags] [--rules=VERSION] [file...]
+// The commands run under the identifier rules of VERSION, "0.1" unless told
+// (the languages added with "0.3" have symbols only from it on). With no
+// files it uses react-dom's development build and lib.dom.d.ts from
 // ui/node_modules, and writes a generated Rust file.
 
 #include <benchmark/benchmark.h>
@@ -35,9 +37,11 @@ namespace code = quorvel::commands::code;
 constexpr std::size_t kPicks = 20;
 
 struct Subject {
-  Subject(std::string label_, std::string path_) : label(std::move(label_)), path(std::move(path_)) {}
+  Subject(std::string label_, std::string path_, std::string version_)
+      : label(std::move(label_)), path(std::move(path_)), version(std::move(version_)) {}
   std::string label;
   std::string path;
+  std::string version;  // the identifier rules the commands run under
   std::string bytes;
   std::size_t symbols = 0;
   std::uint64_t middle_row = 0, middle_col = 0;
@@ -76,9 +80,9 @@ void prepare(Subject& subject) {
     std::exit(1);
   }
   subject.bytes = std::move(bytes.value());
-  const auto file = quorvel::code_file::CodeFile::from(subject.path);
+  const auto file = quorvel::code_file::CodeFile::with_parser_version(subject.path, subject.version);
   if (!file || file->symbol_count() == 0) {
-    std::fprintf(stderr, "no symbols in %s\n", subject.path.c_str());
+    std::fprintf(stderr, "no symbols in %s under the rules of %s\n", subject.path.c_str(), subject.version.c_str());
     std::exit(1);
   }
   subject.symbols = file->symbol_count();
@@ -146,26 +150,28 @@ void forget_files() { quorvel::code_file::FileCache::shared().clear(); }
 
 bool symbols_for_file(const Subject& subject, GuidesApp& app) {
   forget_files();
-  const auto ranges = code::symbols_for_file(subject.path, app);
+  const auto ranges = code::symbols_for_file(subject.path, app, subject.version);
   return ranges && ranges->items.size() == subject.symbols;
 }
 
 bool find_symbol_in_position(const Subject& subject, GuidesApp& app) {
   forget_files();
-  const auto found = code::find_symbol_in_position(subject.path, subject.middle_row, subject.middle_col, app);
+  const auto found = code::find_symbol_in_position(subject.path, subject.middle_row, subject.middle_col, app,
+                                                   subject.version);
   return found && found->has_value();
 }
 
 bool symbol_details_from_id(const Subject& subject, GuidesApp& app) {
   forget_files();
-  const auto found = code::symbol_details_from_id(subject.path, subject.last_id, "0.1", app);
+  const auto found = code::symbol_details_from_id(subject.path, subject.last_id, subject.version, app);
   return found && found->has_value();
 }
 
 // A query on a file kept from the run before (only the very first run parses):
 // the bytes are read and compared.
 bool kept_find_symbol_in_position(const Subject& subject, GuidesApp& app) {
-  const auto found = code::find_symbol_in_position(subject.path, subject.middle_row, subject.middle_col, app);
+  const auto found = code::find_symbol_in_position(subject.path, subject.middle_row, subject.middle_col, app,
+                                                   subject.version);
   return found && found->has_value();
 }
 
@@ -173,7 +179,7 @@ bool kept_find_symbol_in_position(const Subject& subject, GuidesApp& app) {
 bool open_then_20_picks(const Subject& subject, GuidesApp& app) {
   if (!symbols_for_file(subject, app)) return false;
   for (const auto& [row, column] : subject.picks) {
-    const auto found = code::find_symbol_in_position(subject.path, row, column, app);
+    const auto found = code::find_symbol_in_position(subject.path, row, column, app, subject.version);
     if (!found || !found->has_value()) return false;
   }
   return true;
@@ -223,8 +229,12 @@ double paired_ratio(const Subject& subject, Operation run, int rounds) {
         bare_parse(subject, app);
         bare = cpu_milliseconds() - start;
       } else {
-        run(subject, app);
+        const bool right = run(subject, app);
         measured = cpu_milliseconds() - start;
+        if (!right) {
+          std::fprintf(stderr, "wrong answer on %s\n", subject.path.c_str());
+          std::exit(1);
+        }
       }
     }
     ratios.push_back(measured / bare);
@@ -238,16 +248,27 @@ double paired_ratio(const Subject& subject, Operation run, int rounds) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   const std::string root = QUORVEL_SOURCE_DIR;
+  std::string version = "0.1";
+  std::vector<std::string> paths;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--rules=", 0) == 0) version = arg.substr(8);
+    else paths.push_back(arg);
+  }
   std::vector<Subject> subjects;
-  if (argc > 1) {
-    for (int i = 1; i < argc; ++i) subjects.emplace_back(std::filesystem::path(argv[i]).filename().string(), argv[i]);
+  if (!paths.empty()) {
+    for (const std::string& path : paths) {
+      // The commands take paths from the project root, "/" here.
+      subjects.emplace_back(std::filesystem::path(path).filename().string(), std::filesystem::absolute(path).string(),
+                            version);
+    }
   } else {
     const auto rust = std::filesystem::temp_directory_path() / "quorvel-bench-generated.rs";
     std::ofstream(rust, std::ios::binary) << generate_rust(1 << 20);
     subjects.emplace_back("react-dom-client.development.js",
-                          root + "/ui/node_modules/react-dom/cjs/react-dom-client.development.js");
-    subjects.emplace_back("lib.dom.d.ts", root + "/ui/node_modules/typescript/lib/lib.dom.d.ts");
-    subjects.emplace_back("generated.rs", rust.string());
+                          root + "/ui/node_modules/react-dom/cjs/react-dom-client.development.js", version);
+    subjects.emplace_back("lib.dom.d.ts", root + "/ui/node_modules/typescript/lib/lib.dom.d.ts", version);
+    subjects.emplace_back("generated.rs", rust.string(), version);
   }
   for (Subject& subject : subjects) {
     prepare(subject);
@@ -260,7 +281,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
 
   constexpr int kRounds = 11;
-  std::printf("\nCPU time / bare parse CPU time of the same bytes, median of %d interleaved pairs\n", kRounds);
+  std::printf("\nCPU time / bare parse CPU time of the same bytes, median of %d interleaved pairs, rules %s\n", kRounds,
+              version.c_str());
   std::printf("%-32s %9s %8s ", "file", "bytes", "symbols");
   for (const Measured& measured : kMeasured) {
     if (measured.run != bare_parse) std::printf(" %s", measured.name);
@@ -276,6 +298,9 @@ int main(int argc, char** argv) {
     std::printf("\n");
     std::fflush(stdout);
   }
+  double load[3] = {};
+  if (getloadavg(load, 3) < 0) load[0] = -1;
+  std::printf("Load average at the end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   benchmark::Shutdown();
   return 0;
 }

@@ -131,33 +131,241 @@ std::vector<Node> flatten(const std::string& path, const std::string& text) {
   return nodes;  // pre-order: leaves are in source order
 }
 
-bool one_of(const std::string& kind, std::initializer_list<const char*> kinds) {
-  for (const char* k : kinds) {
-    if (kind == k) return true;
-  }
-  return false;
+using Kinds = std::vector<std::string>;
+
+bool one_of(const std::string& kind, const Kinds& kinds) {
+  return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
 // The innermost ancestor of `node` whose parent is one of `containers`.
-int enclosing(const std::vector<Node>& nodes, int node, std::initializer_list<const char*> containers) {
+int enclosing(const std::vector<Node>& nodes, int node, const Kinds& containers) {
   for (int at = node; at >= 0 && nodes[at].parent >= 0; at = nodes[at].parent) {
     if (one_of(nodes[nodes[at].parent].kind, containers)) return at;
   }
   return -1;
 }
 
+// What the edits of a language insert and the node kinds of its grammar they
+// look for.
 struct Language {
   std::string name;
-  std::string comment, function, method, separator_hint;
+  std::string comment;   // lines put at the top of the file
+  std::string function;  // a declaration valid beside the declarations of `function_scopes`
+  std::string method;    // one valid beside those of `method_scopes`
+  std::string rename_suffix = "Renamed";
+  // Declarations: a node of one of these kinds whose parent is a scope.
+  Kinds function_scopes, method_scopes, declarations;
+  // Lists of statements or members, by what goes between two of them.
+  Kinds line_lists, comma_lists, semicolon_lists;
+  // Named leaves that "own statement edited" changes: numbers take a digit,
+  // the others a letter.
+  Kinds leaves, numbers;
+  // An expression or export statement that holds a callback (a test block)
+  // is a declaration.
+  bool callback_statements = false;
+  // A statement of a "block" is repeated only when it ends with ";" or "}"
+  // (a Rust tail expression, a CSS last declaration does not).
+  bool block_tails = false;
+  // Inserted declarations and repeated statements go on lines of their own,
+  // indented as the one beside them (Python and Ruby need it, the others read
+  // the same); a statement is repeated only when it starts its line and no
+  // ";" or ":" follows it (a C struct, an access specifier). Only plain
+  // decimal numbers are edited, as "10L" or "0b1" would not stay valid.
+  bool own_lines = false;
 };
+
+// JavaScript, TypeScript, Rust and CSS share one table; their edits have
+// looked for these kinds from the start.
+Language web_or_rust(std::string name, std::string comment, std::string function, std::string method) {
+  Language lang;
+  lang.name = std::move(name);
+  lang.comment = std::move(comment);
+  lang.function = std::move(function);
+  lang.method = std::move(method);
+  lang.function_scopes = {"program", "statement_block", "source_file", "declaration_list", "block", "stylesheet"};
+  lang.method_scopes = {"class_body"};
+  lang.declarations = {"function_declaration",
+                       "generator_function_declaration",
+                       "class_declaration",
+                       "abstract_class_declaration",
+                       "method_definition",
+                       "interface_declaration",
+                       "type_alias_declaration",
+                       "enum_declaration",
+                       "function_signature",
+                       "method_signature",
+                       "lexical_declaration",
+                       "variable_declaration",
+                       "function_item",
+                       "impl_item",
+                       "struct_item",
+                       "enum_item",
+                       "trait_item",
+                       "mod_item",
+                       "macro_definition",
+                       "const_item",
+                       "static_item",
+                       "type_item",
+                       "rule_set",
+                       "media_statement",
+                       "keyframes_statement"};
+  lang.line_lists = {"program",          "statement_block", "class_body", "source_file",
+                     "declaration_list", "block",           "stylesheet", "switch_body"};
+  lang.comma_lists = {"object", "field_declaration_list", "enum_variant_list"};
+  lang.semicolon_lists = {"interface_body", "object_type"};
+  lang.leaves = {"identifier",
+                 "property_identifier",
+                 "number",
+                 "string_fragment",
+                 "integer_literal",
+                 "float_literal",
+                 "field_identifier",
+                 "type_identifier",
+                 "plain_value",
+                 "integer_value",
+                 "shorthand_property_identifier",
+                 "class_name",
+                 "tag_name",
+                 "property_name"};
+  lang.numbers = {"number", "integer_literal", "float_literal", "integer_value"};
+  lang.callback_statements = true;
+  lang.block_tails = true;
+  return lang;
+}
 
 Language language_of(const std::string& path) {
   const std::string ext = std::filesystem::path(path).extension().string();
-  if (ext == ".rs") return {"rust", "// edited\n\n\n", "fn quorvel_inserted() {}\n", "fn quorvel_inserted() {}\n", ""};
-  if (ext == ".css") return {"css", "/* edited */\n\n\n", ".quorvel-inserted { color: red; }\n", "", ""};
-  const std::string name = ext == ".tsx" ? "tsx" : ext == ".ts" ? "typescript" : "javascript";
-  return {name, "// edited\n\n\n", "function quorvelInserted() { return 0; }\n", "quorvelInserted() { return 0; }\n",
-          ""};
+  if (ext == ".rs") {
+    return web_or_rust("rust", "// edited\n\n\n", "fn quorvel_inserted() {}\n", "fn quorvel_inserted() {}\n");
+  }
+  if (ext == ".css") {
+    Language css = web_or_rust("css", "/* edited */\n\n\n", ".quorvel-inserted { color: red; }\n", "");
+    css.rename_suffix = "-renamed";
+    return css;
+  }
+  if (ext == ".js" || ext == ".jsx" || ext == ".ts" || ext == ".tsx") {
+    return web_or_rust(ext == ".tsx"  ? "tsx"
+                       : ext == ".ts" ? "typescript"
+                                      : "javascript",
+                       "// edited\n\n\n", "function quorvelInserted() { return 0; }\n",
+                       "quorvelInserted() { return 0; }\n");
+  }
+  Language lang;
+  lang.own_lines = true;
+  if (ext == ".py" || ext == ".pyi") {
+    lang.name = "python";
+    lang.comment = "# edited\n\n\n";
+    lang.function = "def quorvel_inserted(): return 0\n";
+    lang.function_scopes = {"module", "block"};
+    lang.declarations = {"function_definition", "class_definition", "decorated_definition", "expression_statement"};
+    lang.line_lists = {"module", "block"};
+    lang.leaves = {"identifier", "integer", "float", "string_content"};
+    lang.numbers = {"integer", "float"};
+  } else if (ext == ".go") {
+    lang.name = "go";
+    lang.comment = "// edited\n\n\n";
+    lang.function = "func quorvelInserted() int { return 0 }\n";
+    lang.function_scopes = {"source_file"};
+    lang.declarations = {"function_declaration", "method_declaration", "type_declaration", "const_declaration",
+                         "var_declaration"};
+    lang.line_lists = {"source_file",
+                       "block",
+                       "field_declaration_list",
+                       "interface_type",
+                       "const_declaration",
+                       "var_declaration",
+                       "type_declaration",
+                       "import_spec_list",
+                       "expression_case",
+                       "default_case",
+                       "type_case",
+                       "communication_case"};
+    lang.comma_lists = {"literal_value"};
+    lang.leaves = {"identifier",
+                   "field_identifier",
+                   "type_identifier",
+                   "package_identifier",
+                   "int_literal",
+                   "float_literal",
+                   "interpreted_string_literal_content"};
+    lang.numbers = {"int_literal", "float_literal"};
+  } else if (ext == ".java") {
+    lang.name = "java";
+    lang.comment = "// edited\n\n\n";
+    lang.function = "class QuorvelInserted {}\n";
+    lang.method = "int quorvelInserted() { return 0; }\n";
+    lang.function_scopes = {"program"};
+    lang.method_scopes = {"class_body", "enum_body_declarations"};
+    lang.declarations = {"class_declaration",       "interface_declaration",       "enum_declaration",
+                         "record_declaration",      "annotation_type_declaration", "method_declaration",
+                         "constructor_declaration", "field_declaration",           "static_initializer"};
+    lang.line_lists = {"program",
+                       "block",
+                       "class_body",
+                       "constructor_body",
+                       "interface_body",
+                       "enum_body_declarations",
+                       "switch_block_statement_group",
+                       "annotation_type_body"};
+    lang.comma_lists = {"array_initializer"};
+    lang.leaves = {"identifier", "type_identifier", "decimal_integer_literal", "decimal_floating_point_literal",
+                   "string_fragment"};
+    lang.numbers = {"decimal_integer_literal", "decimal_floating_point_literal"};
+  } else if (ext == ".c" || ext == ".h" || ext == ".cc" || ext == ".cpp" || ext == ".cxx" || ext == ".hh" ||
+             ext == ".hpp" || ext == ".hxx") {
+    const bool c = ext == ".c" || ext == ".h";
+    lang.name = c ? "c" : "cpp";
+    lang.comment = "/* edited */\n\n\n";
+    lang.function = "static int quorvel_inserted(void) { return 0; }\n";
+    lang.function_scopes = {"translation_unit"};
+    lang.declarations = {"function_definition", "declaration",     "type_definition", "struct_specifier",
+                         "enum_specifier",      "union_specifier", "preproc_def",     "preproc_function_def"};
+    lang.line_lists = {"translation_unit", "compound_statement", "field_declaration_list", "case_statement",
+                       "preproc_if",       "preproc_ifdef",      "preproc_else",           "preproc_elif"};
+    lang.comma_lists = {"enumerator_list", "initializer_list"};
+    lang.leaves = {"identifier", "field_identifier", "type_identifier", "number_literal", "string_content"};
+    lang.numbers = {"number_literal"};
+    if (!c) {
+      lang.method = "int quorvel_inserted() { return 0; }\n";
+      lang.function_scopes.emplace_back("declaration_list");  // a namespace, extern "C"
+      lang.method_scopes = {"field_declaration_list"};
+      for (const char* kind : {"template_declaration", "namespace_definition", "class_specifier", "field_declaration",
+                               "alias_declaration", "using_declaration"}) {
+        lang.declarations.emplace_back(kind);
+      }
+      lang.line_lists.emplace_back("declaration_list");
+      lang.leaves.emplace_back("namespace_identifier");
+    }
+  } else if (ext == ".rb" || ext == ".rake") {
+    lang.name = "ruby";
+    lang.comment = "# edited\n\n\n";
+    lang.function = "def quorvel_inserted; 0; end\n";
+    lang.function_scopes = {"program", "body_statement"};
+    lang.declarations = {"method", "singleton_method", "class", "module", "singleton_class", "assignment", "call"};
+    lang.line_lists = {"program", "body_statement", "then", "else", "block_body", "begin", "ensure"};
+    lang.comma_lists = {"hash", "array"};
+    lang.leaves = {"identifier", "constant", "instance_variable", "simple_symbol", "hash_key_symbol",
+                   "integer",    "float",    "string_content"};
+    lang.numbers = {"integer", "float"};
+  } else if (ext == ".php") {
+    lang.name = "php";
+    lang.comment = "<!-- edited -->\n\n\n";  // before "<?php": the page's text
+    lang.function = "function quorvel_inserted() { return 0; }\n";
+    lang.method = "public function quorvelInserted() { return 0; }\n";
+    lang.function_scopes = {"program", "compound_statement"};
+    lang.method_scopes = {"declaration_list"};
+    lang.declarations = {"function_definition",  "class_declaration", "interface_declaration",
+                         "trait_declaration",    "enum_declaration",  "method_declaration",
+                         "property_declaration", "const_declaration", "expression_statement"};
+    lang.line_lists = {"program",        "compound_statement", "declaration_list",
+                       "case_statement", "default_statement",  "enum_declaration_list"};
+    lang.comma_lists = {"array_creation_expression"};
+    lang.leaves = {"name", "integer", "float", "string_content"};
+    lang.numbers = {"integer", "float"};
+  } else {
+    lang.name = ext;
+  }
+  return lang;
 }
 
 // One trial: an edit and the symbols (indexes into the original's symbols)
@@ -180,6 +388,7 @@ struct Tally {
 
 struct LanguageStats {
   std::size_t files = 0, symbols = 0, precise[kVersionCount] = {}, numbered[kVersionCount] = {}, fingerprinted = 0;
+  std::size_t counted[kVersionCount] = {};  // symbols under each version: none where its rules have no symbols
   double id_bytes[kVersionCount] = {};
   Tally edits[kEditCount][kVersionCount];
 };
@@ -205,38 +414,11 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
   // directly in a file, block, class or impl body.
   auto declaration = [&](int node) {
     for (int at = node; at >= 0 && nodes[at].parent >= 0; at = nodes[at].parent) {
-      if (!one_of(nodes[nodes[at].parent].kind, {"program", "statement_block", "class_body", "source_file",
-                                                 "declaration_list", "block", "stylesheet"})) {
-        continue;
-      }
-      if (one_of(nodes[at].kind, {"function_declaration",
-                                  "generator_function_declaration",
-                                  "class_declaration",
-                                  "abstract_class_declaration",
-                                  "method_definition",
-                                  "interface_declaration",
-                                  "type_alias_declaration",
-                                  "enum_declaration",
-                                  "function_signature",
-                                  "method_signature",
-                                  "lexical_declaration",
-                                  "variable_declaration",
-                                  "function_item",
-                                  "impl_item",
-                                  "struct_item",
-                                  "enum_item",
-                                  "trait_item",
-                                  "mod_item",
-                                  "macro_definition",
-                                  "const_item",
-                                  "static_item",
-                                  "type_item",
-                                  "rule_set",
-                                  "media_statement",
-                                  "keyframes_statement"})) {
-        return at;
-      }
-      if (nodes[at].kind == "expression_statement" || nodes[at].kind == "export_statement") {
+      const std::string& parent = nodes[nodes[at].parent].kind;
+      if (!one_of(parent, lang.function_scopes) && !one_of(parent, lang.method_scopes)) continue;
+      if (one_of(nodes[at].kind, lang.declarations)) return at;
+      if (lang.callback_statements &&
+          (nodes[at].kind == "expression_statement" || nodes[at].kind == "export_statement")) {
         const std::string body = text.substr(nodes[at].start, nodes[at].end - nodes[at].start);
         if (body.find("=>") != std::string::npos || body.find("function") != std::string::npos ||
             nodes[at].kind == "export_statement") {
@@ -248,11 +430,17 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
   };
   // The statement around a symbol: its ancestor that sits in a block, a body
   // or a list of members or fields.
-  auto statement_of = [&](int node) {
-    return enclosing(
-        nodes, node,
-        {"program", "statement_block", "class_body", "source_file", "declaration_list", "block", "stylesheet",
-         "switch_body", "object", "field_declaration_list", "enum_variant_list", "interface_body", "object_type"});
+  Kinds lists = lang.line_lists;
+  lists.insert(lists.end(), lang.comma_lists.begin(), lang.comma_lists.end());
+  lists.insert(lists.end(), lang.semicolon_lists.begin(), lang.semicolon_lists.end());
+  auto statement_of = [&](int node) { return enclosing(nodes, node, lists); };
+  // The blanks before `node` on its line when nothing else is before it there.
+  auto line_indent = [&](int node) -> std::optional<std::string> {
+    const std::uint32_t start = nodes[node].start;
+    std::uint32_t from = start;
+    while (from > 0 && (text[from - 1] == ' ' || text[from - 1] == '\t')) --from;
+    if (from > 0 && text[from - 1] != '\n') return std::nullopt;
+    return text.substr(from, start - from);
   };
   const auto starts = line_starts(text);
   auto line_text = [&](std::uint32_t row) {
@@ -314,6 +502,14 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
       break;
     }
     case 7: {
+      // A number that takes one more digit and stays valid: digits and a
+      // point, no leading zero (other leaves take a letter).
+      auto plain_number = [&](int leaf) {
+        if (!one_of(nodes[leaf].kind, lang.numbers)) return true;
+        const std::string number = text.substr(nodes[leaf].start, nodes[leaf].end - nodes[leaf].start);
+        return number.find_first_not_of("0123456789._") == std::string::npos &&
+               (number[0] != '0' || number.rfind("0.", 0) == 0);
+      };
       // Another token of the symbol's own statement changed: the nearest
       // named leaf after it, else before it.
       std::vector<std::pair<std::size_t, int>> picks;
@@ -325,12 +521,7 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
                              nodes[i].start >= nodes[st].start && after < 0;
              ++i) {
           if (!nodes[i].leaf || i == symbol_nodes[s] || nodes[i].end == nodes[i].start) continue;
-          if (!one_of(nodes[i].kind,
-                      {"identifier", "property_identifier", "number", "string_fragment", "integer_literal",
-                       "float_literal", "field_identifier", "type_identifier", "plain_value", "integer_value",
-                       "shorthand_property_identifier", "class_name", "tag_name", "property_name"})) {
-            continue;
-          }
+          if (!one_of(nodes[i].kind, lang.leaves) || (lang.own_lines && !plain_number(i))) continue;
           if (nodes[i].start < nodes[symbol_nodes[s]].start) before = i;
           else after = i;
         }
@@ -338,12 +529,7 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
         if (leaf >= 0) picks.emplace_back(s, leaf);
       }
       for (const auto& [s, leaf] : spread(picks, samples)) {
-        const std::string suffix = nodes[leaf].kind.find("number") != std::string::npos ||
-                                           nodes[leaf].kind.find("literal") != std::string::npos ||
-                                           nodes[leaf].kind == "integer_value"
-                                       ? "9"
-                                       : "Q";
-        trials.push_back({{{nodes[leaf].end, 0, suffix}}, {s}});
+        trials.push_back({{{nodes[leaf].end, 0, one_of(nodes[leaf].kind, lang.numbers) ? "9" : "Q"}}, {s}});
       }
       break;
     }
@@ -362,8 +548,14 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
       std::sort(decls.begin(), decls.end());
       decls.erase(std::unique(decls.begin(), decls.end()), decls.end());
       for (int d : spread(decls, samples)) {
-        const bool member = one_of(nodes[nodes[d].parent].kind, {"class_body"});
-        Trial trial{{{nodes[d].start, 0, member ? lang.method : lang.function}}, {}};
+        const bool member = one_of(nodes[nodes[d].parent].kind, lang.method_scopes);
+        std::string inserted = member ? lang.method : lang.function;
+        if (lang.own_lines) {
+          const auto blanks = line_indent(d);
+          if (!blanks) continue;
+          inserted += *blanks;
+        }
+        Trial trial{{{nodes[d].start, 0, inserted}}, {}};
         for (std::size_t s = 0; s < n; ++s) {
           if (inside(d, s)) trial.measured.push_back(s);
         }
@@ -375,10 +567,7 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
     case 8: {
       std::vector<int> statements;
       for (std::size_t s = 0; s < n; ++s) {
-        const int st = enclosing(
-            nodes, symbol_nodes[s],
-            {"program", "statement_block", "class_body", "source_file", "declaration_list", "block", "stylesheet",
-             "switch_body", "object", "field_declaration_list", "enum_variant_list", "interface_body", "object_type"});
+        const int st = statement_of(symbol_nodes[s]);
         if (st >= 0) statements.push_back(st);
       }
       std::sort(statements.begin(), statements.end());
@@ -389,19 +578,25 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
       for (int st : statements) {
         const std::string& container = nodes[nodes[st].parent].kind;
         const char last = text[nodes[st].end - 1];
-        if (container == "block" && last != ';' && last != '}') continue;
-        if (container == "block" && lang.name == "rust" && nodes[st].kind.find("_item") == std::string::npos &&
+        if (lang.block_tails && container == "block" && last != ';' && last != '}') continue;
+        if (lang.block_tails && container == "block" && lang.name == "rust" &&
+            nodes[st].kind.find("_item") == std::string::npos &&
             !one_of(nodes[st].kind, {"expression_statement", "let_declaration"})) {
           continue;
+        }
+        if (lang.own_lines) {
+          const std::size_t next = text.find_first_not_of(" \t\r\n", nodes[st].end);
+          if (next != std::string::npos && (text[next] == ';' || text[next] == ':')) continue;
+          if (one_of(container, lang.line_lists) && !line_indent(st)) continue;
         }
         repeatable.push_back(st);
       }
       for (int st : spread(repeatable, samples)) {
         const std::string& container = nodes[nodes[st].parent].kind;
-        const std::string separator = one_of(container, {"object", "field_declaration_list", "enum_variant_list"})
-                                          ? ", "
-                                      : one_of(container, {"interface_body", "object_type"}) ? "; "
-                                                                                             : "\n";
+        const std::string separator = one_of(container, lang.comma_lists)       ? ", "
+                                      : one_of(container, lang.semicolon_lists) ? "; "
+                                      : lang.own_lines                          ? "\n" + *line_indent(st)
+                                                                                : "\n";
         const std::string copy = text.substr(nodes[st].start, nodes[st].end - nodes[st].start);
         // Type 2 appends the copy after the statement, type 8 puts it above.
         Trial trial{{type == 2 ? Edit{nodes[st].end, 0, separator + copy} : Edit{nodes[st].start, 0, copy + separator}},
@@ -418,8 +613,7 @@ std::vector<Trial> make_trials(int type, const std::string& text, const std::vec
       for (std::size_t s = 0; s < n; ++s) all[s] = s;
       for (std::size_t target : spread(all, samples)) {
         const Node& token = nodes[symbol_nodes[target]];
-        const std::string suffix = lang.name == "css" ? "-renamed" : "Renamed";
-        Trial trial{{{token.end, 0, suffix}}, {}};
+        Trial trial{{{token.end, 0, lang.rename_suffix}}, {}};
         const int d = declaration(symbol_nodes[target]);
         for (std::size_t s = 0; s < n; ++s) {
           if (s != target && (d < 0 ? false : !inside(d, s))) trial.measured.push_back(s);
@@ -485,14 +679,21 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(scratch);
 
   // Extraction time: building a CodeFile with identifiers, per version, on
-  // the largest file given, in interleaved rounds of CPU time; measured
-  // before the evaluation so that both versions meet the same fresh heap.
-  const std::string& largest = *std::max_element(files.begin(), files.end(), [](const auto& a, const auto& b) {
-    return std::filesystem::file_size(a) < std::filesystem::file_size(b);
-  });
+  // the largest file given that has symbols under every version, in
+  // interleaved rounds of CPU time; measured before the evaluation so that
+  // every version meets the same fresh heap.
+  std::vector<std::string> timed;
+  for (const std::string& path : files) {
+    const auto file = CodeFile::with_parser_version(path, kVersions[0]);
+    if (file && file->symbol_count() > 0) timed.push_back(path);
+  }
+  std::string largest;
+  for (const std::string& path : timed) {
+    if (largest.empty() || std::filesystem::file_size(path) > std::filesystem::file_size(largest)) largest = path;
+  }
   constexpr int kRounds = 15;
   std::vector<double> times[kVersionCount];
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < kRounds && !largest.empty(); ++round) {
     for (int k = 0; k < kVersionCount; ++k) {
       const int v = round % 2 ? kVersionCount - 1 - k : k;
       const double start = cpu_ms();
@@ -515,10 +716,16 @@ int main(int argc, char** argv) {
 
     Extracted base[kVersionCount];
     for (int v = 0; v < kVersionCount; ++v) base[v] = extract(path, text, kVersions[v]);
-    const std::size_t n = base[0].ids.size();
-    if (n == 0 || base[1].ids.size() != n || base[2].ids.size() != n) {
-      std::fprintf(stderr, "skipped %s: %zu / %zu / %zu symbols\n", path.c_str(), n, base[1].ids.size(),
-                   base[2].ids.size());
+    // The versions whose rules give the file symbols (the languages added
+    // with "0.3" have none before it); all of them find the same symbols.
+    std::vector<int> versions;
+    for (int v = 0; v < kVersionCount; ++v) {
+      if (!base[v].ids.empty()) versions.push_back(v);
+    }
+    const std::size_t n = versions.empty() ? 0 : base[versions.back()].ids.size();
+    if (n == 0 || std::any_of(versions.begin(), versions.end(), [&](int v) { return base[v].ids.size() != n; })) {
+      std::fprintf(stderr, "skipped %s: %zu / %zu / %zu symbols\n", path.c_str(), base[0].ids.size(),
+                   base[1].ids.size(), base[2].ids.size());
       continue;
     }
     ++st.files;
@@ -526,7 +733,8 @@ int main(int argc, char** argv) {
     st.fingerprinted += base[2].fingerprinted;
     // precise[v][s]: the symbol's identifier opens the symbol itself.
     std::vector<bool> precise[kVersionCount];
-    for (int v = 0; v < kVersionCount; ++v) {
+    for (int v : versions) {
+      st.counted[v] += n;
       st.numbered[v] += base[v].numbered;
       const auto resolved = base[v].file->find_symbols_by_ids(base[v].ids);
       for (std::size_t s = 0; s < n; ++s) {
@@ -541,14 +749,15 @@ int main(int argc, char** argv) {
     std::map<std::pair<std::uint32_t, std::uint32_t>, int> by_range;
     for (int i = static_cast<int>(nodes.size()) - 1; i >= 0; --i) by_range[{nodes[i].start, nodes[i].end}] = i;
     std::vector<int> symbol_nodes;
-    for (std::size_t s = 0; s < n; ++s) symbol_nodes.push_back(by_range.at({base[0].starts[s], base[0].ends[s]}));
+    const Extracted& any = base[versions.back()];
+    for (std::size_t s = 0; s < n; ++s) symbol_nodes.push_back(by_range.at({any.starts[s], any.ends[s]}));
 
     for (int type = 0; type < kEditCount; ++type) {
       for (const Trial& trial : make_trials(type, text, nodes, symbol_nodes, lang, samples)) {
         const std::string edited = apply_edits(text, trial.edits);
         std::ofstream(edited_path, std::ios::binary | std::ios::trunc) << edited;
         std::set<std::size_t> own_before;  // symbols whose link of the version before the newest stays own
-        for (int v = 0; v < kVersionCount; ++v) {
+        for (int v : versions) {
           const Extracted after = extract(edited_path, edited, kVersions[v]);
           Tally& tally = st.edits[type][v];
           std::vector<std::string> ids;
@@ -579,8 +788,12 @@ int main(int argc, char** argv) {
               ++tally.wrong;
               // QUORVEL_EVAL_WRONG=1 lists the links of the newest version that open another symbol.
               if (v == kVersionCount - 1 && std::getenv("QUORVEL_EVAL_WRONG")) {
-                std::fprintf(stderr, "wrong: %s [%s] %s\n  -> %s\n", path.c_str(), kEditNames[type], ids[k].c_str(),
-                             after.ids[*found[k]].c_str());
+                const std::uint32_t at = *moved(base[v].starts[asked[k]], trial.edits);
+                const std::uint32_t opened = after.starts[*found[k]];
+                std::fprintf(stderr, "wrong: %s [%s] %s\n  -> %s\n  near: %s\n  opened near: %s\n", path.c_str(),
+                             kEditNames[type], ids[k].c_str(), after.ids[*found[k]].c_str(),
+                             edited.substr(at > 80 ? at - 80 : 0, 160).c_str(),
+                             edited.substr(opened > 80 ? opened - 80 : 0, 160).c_str());
               }
             }
           }
@@ -601,12 +814,23 @@ int main(int argc, char** argv) {
   std::printf("%-11s %5s %8s | %8s %8s %8s | %7s %7s %7s | %7s %7s\n", "language", "files", "symbols", "prec 0.1",
               "prec 0.2", "prec 0.3", "len 0.1", "len 0.2", "len 0.3", "ord 0.2", "fp 0.3");
   LanguageStats all;
+  // A version under which a language has no symbols shows "-".
   auto precision_row = [&](const std::string& name, const LanguageStats& st) {
-    const auto count = static_cast<double>(st.symbols);
-    std::printf("%-11s %5zu %8zu | %7.2f%% %7.2f%% %7.3f%% | %7.1f %7.1f %7.1f | %6.2f%% %6.2f%%\n", name.c_str(),
-                st.files, st.symbols, pct(st.precise[0], st.symbols), pct(st.precise[1], st.symbols),
-                pct(st.precise[2], st.symbols), st.id_bytes[0] / count, st.id_bytes[1] / count, st.id_bytes[2] / count,
-                pct(st.numbered[1], st.symbols), pct(st.fingerprinted, st.symbols));
+    std::printf("%-11s %5zu %8zu |", name.c_str(), st.files, st.symbols);
+    for (int v = 0; v < kVersionCount; ++v) {
+      if (st.counted[v] == 0) std::printf(" %8s", "-");
+      else std::printf(v == 2 ? " %7.3f%%" : " %7.2f%%", pct(st.precise[v], st.counted[v]));
+    }
+    std::printf(" |");
+    for (int v = 0; v < kVersionCount; ++v) {
+      if (st.counted[v] == 0) std::printf(" %7s", "-");
+      else std::printf(" %7.1f", st.id_bytes[v] / static_cast<double>(st.counted[v]));
+    }
+    std::printf(" | ");
+    if (st.counted[1] == 0) std::printf("%7s", "-");
+    else std::printf("%6.2f%%", pct(st.numbered[1], st.counted[1]));
+    if (st.counted[2] == 0) std::printf(" %7s\n", "-");
+    else std::printf(" %6.2f%%\n", pct(st.fingerprinted, st.counted[2]));
   };
   for (const auto& [name, st] : stats) {
     precision_row(name, st);
@@ -614,6 +838,7 @@ int main(int argc, char** argv) {
     all.symbols += st.symbols;
     all.fingerprinted += st.fingerprinted;
     for (int v = 0; v < kVersionCount; ++v) {
+      all.counted[v] += st.counted[v];
       all.precise[v] += st.precise[v];
       all.numbered[v] += st.numbered[v];
       all.id_bytes[v] += st.id_bytes[v];
@@ -637,8 +862,11 @@ int main(int argc, char** argv) {
       const Tally* t = st.edits[type];
       std::printf("%-11s %-16s %6zu", name.c_str(), kEditNames[type], t[2].total);
       for (int v = 0; v < kVersionCount; ++v) {
-        std::printf(" | %6.2f %6.2f %7.2f%%", pct(t[v].own, t[v].total), pct(t[v].broken, t[v].total),
-                    pct(t[v].wrong, t[v].total));
+        if (st.counted[v] == 0) std::printf(" | %23s", "-");
+        else {
+          std::printf(" | %6.2f %6.2f %7.2f%%", pct(t[v].own, t[v].total), pct(t[v].broken, t[v].total),
+                      pct(t[v].wrong, t[v].total));
+        }
       }
       std::printf("\n");
     }
@@ -646,6 +874,10 @@ int main(int argc, char** argv) {
   for (const auto& [name, st] : stats) edit_rows(name, st);
   edit_rows("all", all);
 
+  if (largest.empty()) {
+    std::printf("\nExtraction time: no file has symbols under every version\n");
+    return 0;
+  }
   std::printf("\nExtraction time (CodeFile with identifiers), %s, %ju bytes, %d interleaved rounds\n",
               std::filesystem::path(largest).filename().c_str(),
               static_cast<std::uintmax_t>(std::filesystem::file_size(largest)), kRounds);
