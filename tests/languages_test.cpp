@@ -51,7 +51,7 @@ constexpr Golden kGoldens[] = {
     {"stack.rs", "0.1", 93, 0xf767a4b34372c038ULL},    {"stack.rs", "0.2", 93, 0x4b0428d9dd168c2aULL},
     {"stack.rs", "0.3", 93, 0x252d523f87ffc8ceULL},    {"inventory.py", "0.3", 91, 0xb54ea0e6b2fbe05ULL},
     {"router.go", "0.3", 71, 0xdb2bc066ae86deb8ULL},   {"Ledger.java", "0.3", 52, 0x3affee72750737c8ULL},
-    {"ring.c", "0.3", 85, 0x7b47dec0e46abafULL},       {"matrix.cpp", "0.3", 125, 0x442dc0ec003c93b9ULL},
+    {"ring.c", "0.3", 85, 0x7b47dec0e46abafULL},       {"matrix.cpp", "0.3", 125, 0x5985174c60572dcfULL},
     {"shelf.rb", "0.3", 61, 0x517153073703b900ULL},    {"Basket.php", "0.3", 32, 0x1f99a4fc46070c12ULL},
     {"inventory.py", "0.1", 0, 0xcbf29ce484222325ULL}, {"inventory.py", "0.2", 0, 0xcbf29ce484222325ULL},
     {"router.go", "0.1", 0, 0xcbf29ce484222325ULL},    {"router.go", "0.2", 0, 0xcbf29ce484222325ULL},

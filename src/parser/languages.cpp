@@ -318,8 +318,9 @@ const LanguageRules& cpp_v3() {
                                 {"declarator"}});
     cpp.node_strings.push_back({{"new_expression"}, R::Field, {"type"}});
     cpp.node_strings.push_back({{"field_initializer"}, R::FirstChild, {}});
-    cpp.descents.push_back(
-        {{"qualified_identifier", "template_function", "template_type", "template_method"}, D::Field, {"name"}});
+    // `Widget::draw` whole: out-of-line members of two classes differ.
+    cpp.descents.push_back({{"qualified_identifier"}, D::WholeText, {}});
+    cpp.descents.push_back({{"template_function", "template_type", "template_method"}, D::Field, {"name"}});
     cpp.descents.push_back({{"reference_declarator", "destructor_name"}, D::FirstNamedChild, {}});
     return cpp;
   }();

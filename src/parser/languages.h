@@ -31,8 +31,9 @@ enum class NodeRule : std::uint8_t {
   SqueezedFirstChild  // the first named child's text without blanks
 };
 
-// How the single name token is found inside a composite name.
-enum class Descent : std::uint8_t { None, Field, FirstNamedChild, LastNamedChild, FirstFragment };
+// How the single name token is found inside a composite name; `WholeText`
+// takes the composite's whole text as the name (a qualified name).
+enum class Descent : std::uint8_t { None, Field, FirstNamedChild, LastNamedChild, FirstFragment, WholeText };
 
 struct NodeRuleRow {
   std::vector<std::string_view> kinds;

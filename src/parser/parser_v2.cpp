@@ -106,6 +106,10 @@ bool ParserV2::name_token(TSNode node, int depth, std::uint32_t& start, std::uin
       const std::uint32_t named = ts_node_named_child_count(node);
       return named > 0 && name_token(ts_node_named_child(node, named - 1), depth + 1, start, end);
     }
+    case Descent::WholeText:
+      start = ts_node_start_byte(node);
+      end = ts_node_end_byte(node);
+      return start < end;
     case Descent::FirstFragment:
       return any_child(node, [&](TSNode child) {
         return ts_node_symbol(child) == string_fragment_ && name_token(child, depth + 1, start, end);
