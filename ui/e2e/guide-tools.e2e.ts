@@ -17,6 +17,7 @@ import {
   serviceCalls,
   startApp,
   stopApp,
+  waitForFocus,
   waitForTexts,
 } from './support';
 
@@ -133,7 +134,7 @@ describe('the guide page tools', () => {
     await menuButton(browser, 'Link').click();
     const field = browser.$('input[placeholder="Link url"]');
     await field.waitForDisplayed({ timeout: 10_000 });
-    expect(await field.isFocused()).toBe(true);
+    await waitForFocus(browser, field, 'the link field');
     expect(await field.getValue()).toBe('');
     // Typed through the element: the driver's bare key sequences drop a letter that repeats.
     await field.addValue('https://example.com/page');
@@ -176,7 +177,7 @@ describe('the guide page tools', () => {
     await openGuide(browser);
     await browser.$('input[aria-label="Search files"]').click();
     await searchInput(browser).waitForDisplayed({ timeout: 10_000 });
-    expect(await searchInput(browser).isFocused()).toBe(true);
+    await waitForFocus(browser, searchInput(browser), 'the palette field');
     await searchInput(browser).addValue('nested/inner');
     const rows = () =>
       browser.execute(() => Array.from(document.querySelectorAll('.fileSearchItem'), (row) => row.textContent));

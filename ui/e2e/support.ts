@@ -92,6 +92,19 @@ export async function waitForSettledLayout(browser: Browser): Promise<void> {
   await browser.executeAsync((done: () => void) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
 }
 
+/**
+ * Waits until `field` holds the focus. A dialog or popover moves the focus in
+ * once it has mounted, which on a loaded machine is a frame or more after the
+ * field shows.
+ */
+export async function waitForFocus(
+  browser: Browser,
+  field: { isFocused(): Promise<boolean> },
+  what: string,
+): Promise<void> {
+  await browser.waitUntil(() => field.isFocused(), { timeout: 10_000, timeoutMsg: `${what} did not take the focus` });
+}
+
 export async function clickButton(browser: Browser, label: string): Promise<void> {
   const target = button(browser, label);
   await target.waitForClickable({ timeout: 10_000 });
