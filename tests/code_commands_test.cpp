@@ -36,6 +36,7 @@ namespace {
 
 using commands::Answer;
 using nlohmann::json;
+using testing::kGreet;
 
 class CodeCommandsTest : public ::testing::Test {
  protected:
@@ -48,7 +49,6 @@ class CodeCommandsTest : public ::testing::Test {
   commands::Router router_{app_};
 };
 
-const char* const kGreet = "function greet(name) { return name.length; }";
 const std::string kLengthId =
     "root:function_declaration:greet:statement_block:return_statement:member_expression:property_identifier:length";
 

@@ -19,6 +19,7 @@ namespace {
 
 using code_file::CodeFile;
 using code_file::Language;
+using testing::kGreet;
 
 struct ExpectedSymbol {
   std::string kind;
@@ -63,7 +64,6 @@ class CodeFileTest : public ::testing::Test {
   testing::TempDir dir_;
 };
 
-constexpr const char* kGreet = "function greet(name) { return name.length; }";
 const std::string kGreetBody = "root:function_declaration:greet:statement_block:return_statement:member_expression:";
 
 TEST_F(CodeFileTest, GreetExampleSymbolsAreByteExact) {

@@ -1,4 +1,5 @@
-// Helpers shared by the back-end tests: temporary project folders.
+// Helpers shared by the back-end tests: temporary project folders and a
+// small script.
 #pragma once
 
 #include <filesystem>
@@ -24,5 +25,8 @@ class TempDir {
 };
 
 std::string read_text(const std::filesystem::path& file);
+
+// One function of a script: its name, a parameter and a property are symbols.
+inline constexpr const char* kGreet = "function greet(name) { return name.length; }";
 
 }  // namespace quorvel::testing

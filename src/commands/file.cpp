@@ -29,7 +29,7 @@ std::unique_ptr<char, void (*)(void*)> real_path(const std::string& path) {
 
 // Where a save of `path` may write: the path with its folder's symbolic links
 // resolved, when that folder lies in the project's guides folder.
-errors::Result<std::string> guide_target(const std::string& path, const project::Project& project) {
+errors::Result<std::string> guide_target(const std::string& path, const quorvel::project::Project& project) {
   auto guides = project.get_real_docs_directory();
   if (!guides.ok()) return guides.error();
   const std::string full = util::join_path(project.path, path);

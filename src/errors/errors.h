@@ -51,6 +51,7 @@ struct AppError {
     error.message = std::move(text);
     return error;
   }
+  static AppError invalid_input(std::string text) { return refused(Kind::InvalidInput, std::move(text)); }
 
   // The operating system's error of an IOError; no error for other kinds.
   std::error_code io() const;

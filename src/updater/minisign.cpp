@@ -42,10 +42,6 @@ std::vector<std::string_view> lines_split(std::string_view file) {
   return lines;
 }
 
-errors::AppError invalid(std::string_view what) {
-  return errors::AppError::refused(errors::AppError::Kind::InvalidInput, std::string(what));
-}
-
 template <std::size_t N>
 void bytes_copy(std::array<std::uint8_t, N>& target, std::string_view source) {
   std::memcpy(target.data(), source.data(), N);
@@ -61,7 +57,7 @@ errors::Result<std::string> base64_decode(std::string_view text) {
   if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
                         &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
       end != text.data() + text.size()) {
-    return invalid("not base64");
+    return errors::AppError::invalid_input("not base64");
   }
   out.resize(length);
   return out;
@@ -72,7 +68,8 @@ namespace {
 // Decodes a base64 line that must hold exactly `size` bytes.
 errors::Result<std::string> base64_decode_exact(std::string_view text, std::size_t size) {
   auto bytes = base64_decode(text);
-  if (bytes.ok() && bytes.value().size() != size) return invalid("a base64 line of the wrong length");
+  if (bytes.ok() && bytes.value().size() != size)
+    return errors::AppError::invalid_input("a base64 line of the wrong length");
   return bytes;
 }
 
@@ -80,11 +77,12 @@ errors::Result<std::string> base64_decode_exact(std::string_view text, std::size
 
 errors::Result<MinisignPublicKey> public_key_parse(std::string_view file) {
   const auto lines = lines_split(file);
-  if (lines.size() != 2 || !lines[0].starts_with(kUntrustedPrefix)) return invalid("not a minisign public-key file");
+  if (lines.size() != 2 || !lines[0].starts_with(kUntrustedPrefix))
+    return errors::AppError::invalid_input("not a minisign public-key file");
   const auto raw = base64_decode_exact(lines[1], 42);
   if (!raw.ok()) return raw.error();
   const std::string_view bytes = raw.value();
-  if (!bytes.starts_with(kAlgorithmFile)) return invalid("a public key of another algorithm");
+  if (!bytes.starts_with(kAlgorithmFile)) return errors::AppError::invalid_input("a public key of another algorithm");
   MinisignPublicKey key;
   bytes_copy(key.key_id, bytes.substr(2, 8));
   bytes_copy(key.key, bytes.substr(10, 32));
@@ -100,7 +98,7 @@ errors::Result<MinisignPublicKey> public_key_parse_base64(std::string_view text)
 errors::Result<MinisignSignature> signature_parse(std::string_view file) {
   const auto lines = lines_split(file);
   if (lines.size() != 4 || !lines[0].starts_with(kUntrustedPrefix) || !lines[2].starts_with(kTrustedPrefix)) {
-    return invalid("not a minisign signature file");
+    return errors::AppError::invalid_input("not a minisign signature file");
   }
   const auto raw = base64_decode_exact(lines[1], 74);
   if (!raw.ok()) return raw.error();
@@ -108,7 +106,8 @@ errors::Result<MinisignSignature> signature_parse(std::string_view file) {
   if (!global.ok()) return global.error();
   const std::string_view bytes = raw.value();
   const std::string_view algorithm = bytes.substr(0, 2);
-  if (algorithm != kAlgorithmFile && algorithm != kAlgorithmHashed) return invalid("a signature of another algorithm");
+  if (algorithm != kAlgorithmFile && algorithm != kAlgorithmHashed)
+    return errors::AppError::invalid_input("a signature of another algorithm");
   MinisignSignature signature;
   signature.prehashed = algorithm == kAlgorithmHashed;
   bytes_copy(signature.key_id, bytes.substr(2, 8));

@@ -12,16 +12,14 @@ bool is_digits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-errors::AppError invalid(std::string_view what) {
-  return errors::AppError::refused(errors::AppError::Kind::InvalidInput, std::string(what));
-}
-
 // A numeric part: digits only, no leading zero unless it is "0", fits in 64 bits.
 errors::Result<std::uint64_t> number_parse(std::string_view text) {
-  if (!is_digits(text) || (text.size() > 1 && text.front() == '0')) return invalid("a version number is not a number");
+  if (!is_digits(text) || (text.size() > 1 && text.front() == '0'))
+    return errors::AppError::invalid_input("a version number is not a number");
   std::uint64_t number = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (error != std::errc() || end != text.data() + text.size()) return invalid("a version number is too large");
+  if (error != std::errc() || end != text.data() + text.size())
+    return errors::AppError::invalid_input("a version number is too large");
   return number;
 }
 
@@ -36,7 +34,8 @@ errors::Result<std::vector<std::string>> identifiers_split(std::string_view text
     const auto dot = text.find('.');
     const auto part = text.substr(0, dot);
     if (part.empty() || !std::all_of(part.begin(), part.end(), is_identifier_char)) {
-      return invalid("a pre-release or build identifier is empty or holds characters outside [0-9A-Za-z-]");
+      return errors::AppError::invalid_input(
+          "a pre-release or build identifier is empty or holds characters outside [0-9A-Za-z-]");
     }
     identifiers.emplace_back(part);
     if (dot == std::string_view::npos) return identifiers;
@@ -72,7 +71,7 @@ errors::Result<SemanticVersion> version_parse(std::string_view text) {
     if (!pre_release.ok()) return pre_release.error();
     for (const auto& identifier : pre_release.value()) {
       if (is_digits(identifier) && identifier.size() > 1 && identifier.front() == '0') {
-        return invalid("a numeric pre-release identifier has a leading zero");
+        return errors::AppError::invalid_input("a numeric pre-release identifier has a leading zero");
       }
     }
     version.pre_release = std::move(pre_release.value());
@@ -81,7 +80,8 @@ errors::Result<SemanticVersion> version_parse(std::string_view text) {
   std::uint64_t* const parts[] = {&version.major, &version.minor, &version.patch};
   for (std::size_t i = 0; i < 3; ++i) {
     const auto dot = text.find('.');
-    if ((i < 2) == (dot == std::string_view::npos)) return invalid("a version is MAJOR.MINOR.PATCH");
+    if ((i < 2) == (dot == std::string_view::npos))
+      return errors::AppError::invalid_input("a version is MAJOR.MINOR.PATCH");
     const auto number = number_parse(text.substr(0, dot));
     if (!number.ok()) return number.error();
     *parts[i] = number.value();
