@@ -39,6 +39,12 @@ foreach(index RANGE 0 ${grammar_last} 2)
   # Headers shared by a package's grammars include "tree_sitter/parser.h"
   # from their own folder, so each grammar searches its own src/ first.
   set_source_files_properties(${grammar_sources} PROPERTIES INCLUDE_DIRECTORIES ${QUORVEL_GRAMMARS_DIR}/${grammar_dir})
+  if(QUORVEL_SANITIZE OR QUORVEL_FUZZ)
+    # The generated tables and lexers are not what the sanitizers and the
+    # fuzzers look at, and instrumenting them more than doubles the build's
+    # compile time; the runtime (lib.c) stays instrumented.
+    set_source_files_properties(${grammar_sources} PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all;-g0")
+  endif()
   list(APPEND quorvel_tree_sitter_sources ${grammar_sources})
 endforeach()
 list(APPEND quorvel_required_files ${quorvel_tree_sitter_sources})

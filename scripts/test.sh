@@ -53,9 +53,12 @@ ctest --test-dir build --output-on-failure -R '^quorvel_command_line$'
 step "back-end tests under sanitizers"
 # One clang build for the suites and the fuzz targets. -O1 and line tables
 # only (-g1): the sanitizers' reports keep their file and line, and the build
-# takes far less time than at -O2 with full debug info.
+# takes far less time than at -O2 with full debug info. A unity build (each
+# target's sources compiled a few to a file) halves the time again, since the
+# tests' headers are read once a batch; build/ compiles each file alone, so a
+# missing include still shows there, and clang-tidy reads its files one by one.
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_C_FLAGS="-O1 -g1" \
-  -DCMAKE_CXX_FLAGS="-O1 -g1" -DQUORVEL_FUZZ=ON -DQUORVEL_BENCH=OFF -DQUORVEL_WINDOW=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS="-O1 -g1" -DCMAKE_UNITY_BUILD=ON -DQUORVEL_FUZZ=ON -DQUORVEL_BENCH=OFF -DQUORVEL_WINDOW=OFF >/dev/null
 cmake --build build-sanitize
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
