@@ -37,11 +37,15 @@ fi
 # Every translation unit of ours in the build (generated sources and the
 # grammars' C files left out); a finding is an error (.clang-tidy). The fuzz
 # targets are only in the clang sanitizer build, so they are only formatted here.
+# The static analyser, two thirds of the time, looks at the program's sources;
+# tests, benchmarks and tools get every other check.
 root=$(pwd)
-run-clang-tidy -p build -j "${QUORVEL_LINT_JOBS:-2}" -quiet -header-filter="^$root/src/" \
-  "^$root/(src|tests|bench|tools)/" 2>&1 |
-  { grep -vE $'^(\e\\[[0-9;]*m)*(clang-tidy(-[0-9]+)? |[0-9]+ warnings?( and [0-9]+ errors?)? generated\\.$)' || true; } ||
-  status=1
+tidy() {  # tidy <file regex> [clang-tidy option...]
+  run-clang-tidy -p build -j "${QUORVEL_LINT_JOBS:-2}" -quiet -header-filter="^$root/src/" "${@:2}" "$1" 2>&1 |
+    { grep -vE $'^(\e\\[[0-9;]*m)*(clang-tidy(-[0-9]+)? |[0-9]+ warnings?( and [0-9]+ errors?)? generated\\.$)' || true; }
+}
+tidy "^$root/src/" || status=1
+tidy "^$root/(tests|bench|tools)/" '-checks=-clang-analyzer-*' || status=1
 
 echo "== prettier"
 (cd ui && npx prettier --check --log-level warn .) || status=1
