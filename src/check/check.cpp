@@ -1,38 +1,25 @@
-// The check's steps: arguments, the project and its guides, link resolution
-// (each linked file parsed once per version), suggestions, the three output
-// formats and the byte-exact rewrite of link targets that --fix and --upgrade
-// share. The linked files are parsed on other threads while the guides are
-// read; the rest, and so the report's order, is sequential.
+// The check's steps: arguments, link resolution over the project's guides
+// (check/project_guides.h), suggestions, the three output formats and the
+// rewrites of --fix and --upgrade. The report's order is the guides' order.
 
 #include "check/check.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "check/guide_reader.h"
+#include "check/project_guides.h"
 #include "code_file/code_file.h"
 #include "code_file/suggest.h"
-#include "errors/errors.h"
 #include "file_tree/file_tree.h"
 #include "parser/languages.h"
-#include "parser/parser_v1.h"
-#include "parser/parser_v2.h"
-#include "parser/parser_v3.h"
-#include "project/project.h"
 #include "util/files.h"
 #include "util/path.h"
-#include "util/utf8.h"
 
 namespace quorvel::check {
 namespace {
@@ -100,17 +87,6 @@ struct Options {
   std::string folder = ".";
 };
 
-constexpr std::string_view kNewest = parser::parser_v3::VERSION;
-
-// The versions --upgrade rewrites.
-bool older_version(std::string_view version) {
-  return version == parser::parser_v1::VERSION || version == parser::parser_v2::VERSION;
-}
-
-struct Position {
-  std::size_t line = 0, column = 0;  // from 1
-};
-
 struct Broken {
   std::string guide;
   Position at;
@@ -130,147 +106,21 @@ struct Upgrade {
   bool upgraded = false;
 };
 
-// A written target to rewrite: where it is, its length, the target it
-// becomes (its name unused), the links that read it and the entries it
-// settles (broken links fixed, links upgraded).
-struct Rewrite {
-  std::size_t offset, length;
-  GuideLink target;
-  std::vector<std::size_t> links, fixes, upgrades;
-};
-
 struct Unreadable {
   std::string guide;
   std::string reason;
 };
-
-// A guide's text and the links the editor's reader finds in it.
-struct GuideContent {
-  std::string text;
-  std::vector<GuideLink> links;
-};
-
-// A guide to check: its content, or why it cannot be read.
-struct ReadGuide {
-  std::string label, path;
-  errors::Result<GuideContent> content = errors::AppError::refused(errors::AppError::Kind::Unavailable,
-                                                                   "the guide was not read");
-};
-
-using FileKey = std::pair<std::string, std::string>;  // path in the project, identifier version
-
-// Reads one guide with the editor's reader.
-errors::Result<GuideContent> read_guide(const std::string& path, GuideReader& reader) {
-  auto file = util::read_file(path);
-  if (!file) return file.error();
-  if (!util::is_valid_utf8(*file)) return errors::AppError::refused(errors::AppError::Kind::InvalidInput, "not UTF-8");
-  GuideLinks read = reader.read(*file);
-  if (!read) return read.error();
-  return GuideContent{std::move(*file), std::move(*read)};
-}
-
-std::string target_of(std::string_view version, std::string_view path, std::string_view id) {
-  return "quorvels||" + std::string(version) + "||" + std::string(path) + "||" + std::string(id);
-}
-
-Position position_of(std::string_view text, std::size_t offset) {
-  Position at{1, 1};
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n') {
-      ++at.line;
-      at.column = 1;
-    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      ++at.column;
-    }
-  }
-  return at;
-}
-
-// A link target that can be written as it is, without markdown escapes.
-bool plain_target(std::string_view text) { return text.find_first_of(" \t\r\n()<>[]\\") == std::string_view::npos; }
-
-// Where `target` is written from `from` on as a whole target, not as the
-// start of a longer one (a plain target ends before a character it cannot
-// hold); npos when nowhere.
-std::size_t find_target(std::string_view text, std::string_view target, std::size_t from) {
-  for (auto at = text.find(target, from); at != std::string_view::npos; at = text.find(target, at + 1)) {
-    const std::size_t end = at + target.size();
-    if (end == text.size() || !plain_target(text.substr(end, 1))) return at;
-  }
-  return std::string_view::npos;
-}
 
 bool same_range(const message::CodeSymbol& a, const message::CodeSymbol& b) {
   return a.start_line == b.start_line && a.start_col == b.start_col && a.end_line == b.end_line &&
          a.end_col == b.end_col;
 }
 
-std::string json_escape(const std::string& text) {
-  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 class Checker {
  public:
-  Checker(const project::Project& project, std::vector<std::string> exclude, GuideReader& reader)
-      : project_(project), exclude_(std::move(exclude)), reader_(reader) {}
-
-  // Reads the guides in order on this thread while other threads parse the
-  // files their links point at, each once per identifier version, as soon as
-  // a guide names it (for `upgrade`, a link of an older version under "0.3"
-  // too); this thread joins the parsing once every guide is read.
-  // One reader only: a second JavaScriptCore context compiles the reader
-  // anew and, measured, reads no faster.
-  void read_and_parse(std::vector<ReadGuide>& read, bool upgrade) {
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::deque<FileKey> queue;
-    bool all_read = false;
-    auto parse = [&] {
-      std::unique_lock lock(mutex);
-      for (;;) {
-        ready.wait(lock, [&] { return all_read || !queue.empty(); });
-        if (queue.empty()) return;
-        const FileKey key = std::move(queue.front());
-        queue.pop_front();
-        lock.unlock();
-        auto built = code_file::CodeFile::with_parser_version(util::join_path(project_.path, key.first), key.second);
-        auto file = built ? std::make_shared<code_file::CodeFile>(std::move(*built)) : nullptr;
-        lock.lock();
-        files_[key] = std::move(file);
-      }
-    };
-    auto finish_reading = [&] {
-      {
-        std::lock_guard lock(mutex);
-        all_read = true;
-      }
-      ready.notify_all();
-    };
-    const std::size_t parsers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8) - 1;
-    std::vector<std::jthread> pool;
-    for (std::size_t i = 0; i < parsers; ++i) pool.emplace_back(parse);
-    try {
-      for (ReadGuide& guide : read) {
-        guide.content = read_guide(guide.path, reader_);
-        if (!guide.content) continue;
-        std::lock_guard lock(mutex);
-        auto want = [&](const std::string& path, std::string_view version) {
-          if (files_.emplace(FileKey{path, version}, nullptr).second) queue.emplace_back(path, version);
-        };
-        for (const GuideLink& link : guide.content->links) {
-          if (!code_file::has_symbols(link.path)) continue;
-          want(link.path, link.version);
-          if (upgrade && older_version(link.version)) want(link.path, kNewest);
-        }
-        ready.notify_all();
-      }
-    } catch (...) {
-      finish_reading();
-      throw;
-    }
-    finish_reading();
-    parse();
-  }
+  Checker(const project::Project& project, std::vector<std::string> exclude, GuideReader& reader,
+          const LinkedFiles& files)
+      : project_(project), exclude_(std::move(exclude)), reader_(reader), files_(files) {}
 
   void check_guide(const ReadGuide& guide, const Options& options) {
     ++guides;
@@ -278,17 +128,13 @@ class Checker {
     const std::string& text = guide.content->text;
     const std::vector<GuideLink>& guide_links = guide.content->links;
     const std::string& label = guide.label;
-    std::map<std::string, std::size_t> searched_from;  // per target: where the next search starts
+    const std::vector<std::size_t> offsets = target_offsets(text, guide_links);
     std::vector<Rewrite> rewrites;
+    std::vector<std::size_t> fixing, upgrading;  // entries of `broken` and `upgrades` the rewrites settle
     for (std::size_t index = 0; index < guide_links.size(); ++index) {
       const GuideLink& link = guide_links[index];
-      // Where the link's target is written: the next occurrence after the
-      // previous link with the same target, or the shared definition.
-      const std::string target = target_of(link.version, link.path, link.id);
-      std::size_t& from = searched_from[target];
-      std::size_t offset = find_target(text, target, from);
-      if (offset == std::string::npos) offset = find_target(text, target, 0);
-      if (offset != std::string::npos) from = offset + target.size();
+      const std::size_t offset = offsets[index];
+      const std::size_t length = target_of(link).size();
       const Position at = offset == std::string::npos ? Position{} : position_of(text, offset);
       const bool upgrade = options.upgrade && older_version(link.version);
       if (!code_file::has_symbols(link.path)) {
@@ -296,8 +142,11 @@ class Checker {
         continue;
       }
       ++links;
-      if (resolves(link)) {
-        if (upgrade) plan_upgrade(rewrites, Upgrade{label, at, link, {}, {}}, offset, target.size(), index);
+      if (files_.resolve(link)) {
+        if (!upgrade) continue;
+        if (plan_upgrade(rewrites, Upgrade{label, at, link, {}, {}}, offset, length, index)) {
+          upgrading.push_back(upgrades.size() - 1);
+        }
         continue;
       }
       Broken found{label, at, link, {}, false};
@@ -305,16 +154,16 @@ class Checker {
       if (!suggestions.empty()) found.suggestion = suggestions.front();
       const auto same_name = std::count_if(suggestions.begin(), suggestions.end(),
                                            [&](const auto& s) { return s.symbol.name == link.name; });
-      Rewrite* fixing = nullptr;
+      bool fixes = false;
       if (options.fix && offset != std::string::npos && same_name == 1 &&
           suggestions.front().symbol.name == link.name && plain_target(suggestions.front().file_path) &&
           plain_target(suggestions.front().symbol.id)) {
         const code_file::Suggestion& to = suggestions.front();
-        fixing = plan(rewrites, offset, target.size(),
-                      {link.name, to.symbol.parser_version, to.file_path, to.symbol.id}, index);
+        fixes = plan(rewrites, offset, length, {link.name, to.symbol.parser_version, to.file_path, to.symbol.id},
+                     index);
       }
-      if (fixing) {
-        fixing->fixes.push_back(broken.size());
+      if (fixes) {
+        fixing.push_back(broken.size());
       } else if (options.upgrade && link.version != kNewest) {
         upgrades.push_back({label,
                             at,
@@ -324,7 +173,7 @@ class Checker {
       }
       broken.push_back(std::move(found));
     }
-    if (!rewrites.empty()) apply_rewrites(label, guide.path, text, guide_links, std::move(rewrites));
+    if (!rewrites.empty()) apply_rewrites(guide, std::move(rewrites), fixing, upgrading);
   }
 
   std::size_t guides = 0, links = 0;
@@ -334,23 +183,11 @@ class Checker {
   std::vector<Unreadable> unwritten;  // guides whose rewrites were not written, and why
 
  private:
-  // The file at `path` in the project as parsed under `version`; null when
-  // it could not be.
-  const code_file::CodeFile* file(const std::string& path, std::string_view version) const {
-    const auto kept = files_.find(FileKey{path, version});
-    return kept == files_.end() ? nullptr : kept->second.get();
-  }
-
-  bool resolves(const GuideLink& link) const {
-    const code_file::CodeFile* code = file(link.path, link.version);
-    return code && code->find_symbol_by_id(link.id).has_value();
-  }
-
   // The "0.3" identifier of the symbol a resolving link names: that of the
   // symbol at exactly its range in the same bytes, which must name it back.
   std::optional<std::string> newest_id(const GuideLink& link) const {
-    const code_file::CodeFile* old = file(link.path, link.version);
-    const code_file::CodeFile* now = file(link.path, kNewest);
+    const code_file::CodeFile* old = files_.file(link.path, link.version);
+    const code_file::CodeFile* now = files_.file(link.path, kNewest);
     if (!old || !now || old->content() != now->content()) return std::nullopt;
     const message::CodeSymbol symbol = old->symbol(*old->find_symbol_by_id(link.id));
     const auto there = now->find_symbol_in_position(symbol.start_line, symbol.start_col);
@@ -360,12 +197,12 @@ class Checker {
     return there->id;
   }
 
-  // Plans the upgrade of the resolving link `index`, whose target is written
-  // at `offset` (`length` bytes), or records why it is left.
-  void plan_upgrade(std::vector<Rewrite>& rewrites, Upgrade entry, std::size_t offset, std::size_t length,
+  // Records the upgrade of the resolving link `index`, whose target is
+  // written at `offset` (`length` bytes): planned (true), or left and why.
+  bool plan_upgrade(std::vector<Rewrite>& rewrites, Upgrade entry, std::size_t offset, std::size_t length,
                     std::size_t index) {
     const auto id = newest_id(entry.link);
-    Rewrite* rewrite = nullptr;
+    bool planned = false;
     if (!id) {
       entry.left = "no \"0.3\" identifier names the symbol at the same place";
     } else if (offset == std::string::npos) {
@@ -374,28 +211,19 @@ class Checker {
       entry.left = "its \"0.3\" identifier would need escapes in the guide";
     } else {
       entry.id = *id;
-      rewrite = plan(rewrites, offset, length, {entry.link.name, std::string(kNewest), entry.link.path, *id}, index);
-      if (!rewrite) entry.left = "its target is shared with a link rewritten otherwise";
+      planned = plan(rewrites, offset, length, {entry.link.name, std::string(kNewest), entry.link.path, *id}, index);
+      if (!planned) entry.left = "its target is shared with a link rewritten otherwise";
     }
-    if (rewrite) rewrite->upgrades.push_back(upgrades.size());
     upgrades.push_back(std::move(entry));
+    return planned;
   }
 
   // Plans rewriting the target written at `offset` (`length` bytes) to
-  // `target` for link `index`; links sharing one written target share its
-  // rewrite. Null when that target is already to be rewritten otherwise.
-  static Rewrite* plan(std::vector<Rewrite>& rewrites, std::size_t offset, std::size_t length, GuideLink target,
-                       std::size_t index) {
-    const auto same = std::find_if(rewrites.begin(), rewrites.end(),
-                                   [&](const Rewrite& r) { return r.offset == offset; });
-    if (same == rewrites.end()) {
-      rewrites.push_back({offset, length, std::move(target), {index}, {}, {}});
-      return &rewrites.back();
-    }
-    const GuideLink& planned = same->target;
-    if (planned.version != target.version || planned.path != target.path || planned.id != target.id) return nullptr;
-    same->links.push_back(index);
-    return &*same;
+  // `target` for link `index`; false when that target is already to be
+  // rewritten otherwise.
+  static bool plan(std::vector<Rewrite>& rewrites, std::size_t offset, std::size_t length, const GuideLink& target,
+                   std::size_t index) {
+    return plan_rewrite(rewrites, {offset, length, target_of(target), target, {index}});
   }
 
   std::vector<code_file::Suggestion> suggest(const GuideLink& link) {
@@ -410,51 +238,32 @@ class Checker {
         {util::join_path(project_.path, link.path), link.path, link.id, link.version, link.name, *project_files_});
   }
 
-  // Rewrites each planned target in place; written only when reading the new
-  // text gives exactly the old links with the rewritten ones pointing anew.
-  void apply_rewrites(const std::string& label, const std::string& path, const std::string& text,
-                      std::vector<GuideLink> expected, std::vector<Rewrite> rewrites) {
-    std::string changed = text;
-    std::sort(rewrites.begin(), rewrites.end(), [](const Rewrite& a, const Rewrite& b) { return a.offset > b.offset; });
-    bool fixes_planned = false, upgrades_planned = false;
-    for (const Rewrite& r : rewrites) {
-      changed.replace(r.offset, r.length, target_of(r.target.version, r.target.path, r.target.id));
-      for (const std::size_t link : r.links) {
-        expected[link].version = r.target.version;
-        expected[link].path = r.target.path;
-        expected[link].id = r.target.id;
-      }
-      fixes_planned = fixes_planned || !r.fixes.empty();
-      upgrades_planned = upgrades_planned || !r.upgrades.empty();
-    }
-    const GuideLinks again = reader_.read(changed);
-    bool same = again && again->size() == expected.size();
-    for (std::size_t i = 0; same && i < expected.size(); ++i) {
-      const GuideLink &got = (*again)[i], &want = expected[i];
-      same = got.name == want.name && got.version == want.version && got.path == want.path && got.id == want.id;
-    }
+  // Rewrites the planned targets of `guide`, settling the fixes and upgrades
+  // they carry; written only when reading the new text gives exactly the old
+  // links with the rewritten ones pointing anew.
+  void apply_rewrites(const ReadGuide& guide, std::vector<Rewrite> rewrites, const std::vector<std::size_t>& fixing,
+                      const std::vector<std::size_t>& upgrading) {
+    const auto changed = rewrite_guide(reader_, guide.content->text, guide.content->links, std::move(rewrites));
     std::string failure;
-    if (!same) {
-      failure = "the rewritten guide would read differently";
-    } else if (const auto written = util::write_file_atomic(path, changed); !written) {
+    if (!changed) {
+      failure = changed.error().reason();
+    } else if (const auto written = util::write_file_atomic(guide.path, *changed); !written) {
       failure = "cannot write the guide: " + written.error().reason();
     }
-    for (const Rewrite& r : rewrites) {
-      for (const std::size_t f : r.fixes) broken[f].fixed = failure.empty();
-      for (const std::size_t u : r.upgrades) {
-        upgrades[u].upgraded = failure.empty();
-        if (!failure.empty()) upgrades[u].left = failure;
-      }
+    for (const std::size_t f : fixing) broken[f].fixed = failure.empty();
+    for (const std::size_t u : upgrading) {
+      upgrades[u].upgraded = failure.empty();
+      if (!failure.empty()) upgrades[u].left = failure;
     }
     if (failure.empty()) return;
-    const char* what = !upgrades_planned ? "not fixed" : fixes_planned ? "not fixed or upgraded" : "not upgraded";
-    unwritten.push_back({label, std::string(what) + ": " + failure});
+    const char* what = upgrading.empty() ? "not fixed" : !fixing.empty() ? "not fixed or upgraded" : "not upgraded";
+    unwritten.push_back({guide.label, std::string(what) + ": " + failure});
   }
 
   const project::Project& project_;
   std::vector<std::string> exclude_;
   GuideReader& reader_;
-  std::map<FileKey, std::shared_ptr<code_file::CodeFile>> files_;
+  const LinkedFiles& files_;
   std::optional<std::vector<std::pair<std::string, std::string>>> project_files_;
 };
 
@@ -462,14 +271,6 @@ std::string suggestion_text(const Broken& b) {
   const auto& s = *b.suggestion;
   return b.link.name + " \u2192 " + s.symbol.name + " at " + s.file_path + ":" +
          std::to_string(s.symbol.start_line + 1) + ":" + std::to_string(s.symbol.start_col + 1);
-}
-
-std::string broken_text(const Broken& b) {
-  return "symbol link \"" + b.link.name + "\" (" + b.link.path + ") no longer resolves";
-}
-
-std::string location(const std::string& guide, Position at) {
-  return guide + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
 }
 
 std::string upgraded_text(const Upgrade& u) {
@@ -561,11 +362,12 @@ void report(const Checker& c, Format format, bool upgrade, std::ostream& out) {
       continue;
     }
     if (format == Format::Github) {
-      out << "::error file=" << b.guide << ",line=" << b.at.line << ",col=" << b.at.column << "::" << broken_text(b);
+      out << "::error file=" << b.guide << ",line=" << b.at.line << ",col=" << b.at.column
+          << "::" << broken_text(b.link);
       if (b.suggestion) out << "; did you mean " << suggestion_text(b) << "?";
       out << "\n";
     } else {
-      out << at << ": error: " << broken_text(b) << "\n";
+      out << at << ": error: " << broken_text(b.link) << "\n";
       if (b.suggestion) out << at << ": note: did you mean " << suggestion_text(b) << "?\n";
     }
   }
@@ -621,42 +423,15 @@ int run_check(std::span<const std::string> args, std::ostream& out, std::ostream
     }
   }
 
-  const project::Project project{util::join_path(options.folder, "")};
-  const auto config = project.get_config_file();
-  if (!config.ok()) {
-    if (config.error().kind == errors::AppError::Kind::ProjectNotFoundInDirectory) {
-      err << "quorvel check: " << options.folder << " is not a Quorvel project (it has no quorvel.json)\n";
-    } else {
-      err << "quorvel check: cannot read " << util::join_path(options.folder, "quorvel.json") << ": "
-          << config.error().diagnostic() << "\n";
-    }
+  auto opened = open_project_guides(options.folder);
+  if (!opened) {
+    err << "quorvel check: " << opened.error().reason() << "\n";
     return 2;
   }
-  const auto documents = project.get_documents();
-  if (!documents.ok()) {
-    err << "quorvel check: cannot list the guides folder " << json_escape(config.value().directory) << ": "
-        << documents.error().diagnostic() << "\n";
-    return 2;
-  }
-  const auto created = GuideReader::create();
-  if (!created) {
-    err << "quorvel check: " << created.error().reason() << "\n";
-    return 2;
-  }
-  GuideReader& reader = **created;
-
-  std::vector<message::Document> guides = documents.value();
-  std::erase_if(guides, [](const message::Document& d) { return !d.name.ends_with(".md"); });
-  std::sort(guides.begin(), guides.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-  std::vector<ReadGuide> read(guides.size());
-  for (std::size_t i = 0; i < guides.size(); ++i) {
-    read[i].label = config.value().directory.empty() ? guides[i].name
-                                                     : util::join_path(config.value().directory, guides[i].name);
-    read[i].path = guides[i].path;
-  }
-  Checker checker(project, config.value().exclude, reader);
-  checker.read_and_parse(read, options.upgrade);
-  for (const ReadGuide& guide : read) checker.check_guide(guide, options);
+  LinkedFiles files(opened->project.path);
+  files.read_and_parse(opened->guides, *opened->reader, options.upgrade);
+  Checker checker(opened->project, opened->config.exclude, *opened->reader, files);
+  for (const ReadGuide& guide : opened->guides) checker.check_guide(guide, options);
   report(checker, options.format, options.upgrade, out);
   // A rewrite that was asked for and not written fails the run even when
   // every link still resolves: a script must not take it for done.
