@@ -2,8 +2,8 @@
 // per-user settings, the shared state, the command router, then the shell with
 // its one window, which runs until the window closes. A folder given on the
 // command line is opened by the page at start (see program_services.h).
-// `quorvel check` is the command-line link check (src/check) and opens no
-// window.
+// `quorvel check` (the command-line link check) and `quorvel export` (the
+// guides for a code host) run from src/check and open no window.
 
 #include <cstdio>
 #include <iostream>
@@ -17,6 +17,7 @@
 #include "assets/assets.h"
 #include "app/guides_app.h"
 #include "check/check.h"
+#include "check/export.h"
 #include "command_line.h"
 #include "commands/router.h"
 #include "program_services.h"
@@ -58,9 +59,12 @@ constexpr const char* kCommunityUrl = QUORVEL_COMMUNITY_URL;
 }  // namespace
 
 int main(int argc, char** argv) {
-  // `quorvel check …` runs on the command line and never opens a display.
+  // `quorvel check …` and `quorvel export …` run on the command line and never open a display.
   if (argc > 1 && std::string_view(argv[1]) == "check") {
     return quorvel::check::run_check(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+  }
+  if (argc > 1 && std::string_view(argv[1]) == "export") {
+    return quorvel::check::run_export(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
   }
   using quorvel::program::CommandLine;
   const auto line = quorvel::program::parse_command_line(
