@@ -86,6 +86,9 @@ errors::Result<ProcessOutput> run_process(std::span<const std::string> argv) {
   err.close_end(1);
   ProcessOutput output;
   drain(out, err, output);
+  // A child still writing after a failed poll gets an error instead of a full pipe.
+  out.close_end(0);
+  err.close_end(0);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return os_error(errno);
