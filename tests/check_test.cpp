@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "check/guide_reader.h"
+#include "check/project_guides.h"
 #include "code_file/code_file.h"
 #include "parser/languages.h"
 #include "test_support.h"
@@ -390,6 +391,21 @@ TEST(GuideReaderTest, AgreesWithTheEditorsReaderOnTheCorpus) {
     }
   }
   EXPECT_GT(with_links, 300u);
+}
+
+TEST(TextPositionsTest, LinesAndCharacterColumnsFromOne) {
+  const std::string text = "ab\n\u00e9\u00e9x\n\nz";  // "é" is two bytes
+  const check::TextPositions positions(text);
+  struct Case {
+    std::size_t offset, line, column;
+  };
+  for (const Case& c : {Case{0, 1, 1}, Case{2, 1, 3}, Case{3, 2, 1}, Case{5, 2, 2}, Case{7, 2, 3}, Case{8, 2, 4},
+                        Case{9, 3, 1}, Case{10, 4, 1}, Case{11, 4, 2}}) {
+    const check::Position at = positions.at(c.offset);
+    EXPECT_EQ(at.line, c.line) << "offset " << c.offset;
+    EXPECT_EQ(at.column, c.column) << "offset " << c.offset;
+  }
+  EXPECT_EQ(positions.at(std::string::npos).line, 0u);
 }
 
 }  // namespace

@@ -129,13 +129,14 @@ class Checker {
     const std::vector<GuideLink>& guide_links = guide.content->links;
     const std::string& label = guide.label;
     const std::vector<std::size_t> offsets = target_offsets(text, guide_links);
+    const TextPositions positions(text);
     std::vector<Rewrite> rewrites;
     std::vector<std::size_t> fixing, upgrading;  // entries of `broken` and `upgrades` the rewrites settle
     for (std::size_t index = 0; index < guide_links.size(); ++index) {
       const GuideLink& link = guide_links[index];
       const std::size_t offset = offsets[index];
       const std::size_t length = target_of(link).size();
-      const Position at = offset == std::string::npos ? Position{} : position_of(text, offset);
+      const Position at = positions.at(offset);
       const bool upgrade = options.upgrade && older_version(link.version);
       if (!code_file::has_symbols(link.path)) {
         if (upgrade) upgrades.push_back({label, at, link, {}, "file type without symbols"});

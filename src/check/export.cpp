@@ -292,13 +292,14 @@ void plan_guides(const ProjectGuides& project, const LinkedFiles& files, const L
     const std::string& text = guide.content->text;
     const std::vector<GuideLink>& links = guide.content->links;
     const std::vector<std::size_t> offsets = target_offsets(text, links);
+    const TextPositions positions(text);
     std::vector<Rewrite> rewrites;
     std::size_t rewritten = 0;
     for (std::size_t index = 0; index < links.size(); ++index) {
       const GuideLink& l = links[index];
       if (!code_file::has_symbols(l.path)) continue;
       ++plan.links;
-      const Position at = offsets[index] == std::string::npos ? Position{} : position_of(text, offsets[index]);
+      const Position at = positions.at(offsets[index]);
       const auto symbol = files.resolve(l);
       if (!symbol) {
         err << location(guide.label, at) << ": error: " << broken_text(l) << "\n";

@@ -152,15 +152,19 @@ std::string target_of(std::string_view version, std::string_view path, std::stri
 
 std::string target_of(const GuideLink& link) { return target_of(link.version, link.path, link.id); }
 
-Position position_of(std::string_view text, std::size_t offset) {
-  Position at{1, 1};
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n') {
-      ++at.line;
-      at.column = 1;
-    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      ++at.column;
-    }
+TextPositions::TextPositions(std::string_view text) : text_(text), line_starts_{0} {
+  for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
+    line_starts_.push_back(i + 1);
+  }
+}
+
+Position TextPositions::at(std::size_t offset) const {
+  if (offset == std::string_view::npos) return {};
+  const auto next_line = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+  const std::size_t line_start = *std::prev(next_line);
+  Position at{static_cast<std::size_t>(next_line - line_starts_.begin()), 1};
+  for (std::size_t i = line_start; i < offset; ++i) {
+    if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) ++at.column;
   }
   return at;
 }

@@ -91,8 +91,18 @@ class LinkedFiles {
 std::string target_of(std::string_view version, std::string_view path, std::string_view id);
 std::string target_of(const GuideLink& link);
 
-// The line and column (in characters) of byte `offset` of `text`.
-Position position_of(std::string_view text, std::size_t offset);
+// Lines and columns of byte offsets in one text, its line starts found once
+// so that asking for every link of a long guide stays linear.
+class TextPositions {
+ public:
+  explicit TextPositions(std::string_view text);
+  // The line and column (in characters) of byte `offset`; none for npos.
+  Position at(std::size_t offset) const;
+
+ private:
+  std::string_view text_;
+  std::vector<std::size_t> line_starts_;
+};
 
 // True for a link target that can be written as it is, without markdown escapes.
 bool plain_target(std::string_view text);
