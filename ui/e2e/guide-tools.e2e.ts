@@ -132,9 +132,10 @@ describe('the guide page tools', () => {
     await selectText(browser, 'target page');
     await waitForMenu(browser, '.FormattingMenu');
     await menuButton(browser, 'Link').click();
-    const field = browser.$('input[placeholder="Link url"]');
+    const fieldSelector = 'input[placeholder="Link url"]';
+    const field = browser.$(fieldSelector);
     await field.waitForDisplayed({ timeout: 10_000 });
-    await waitForFocus(browser, field, 'the link field');
+    await waitForFocus(browser, fieldSelector, 'the link field');
     expect(await field.getValue()).toBe('');
     // Typed through the element: the driver's bare key sequences drop a letter that repeats.
     await field.addValue('https://example.com/page');
@@ -164,7 +165,8 @@ describe('the guide page tools', () => {
     expect(await editorHtml(browser)).toContain('see the target page');
   });
 
-  const searchInput = (b: Browser) => b.$('input[placeholder="Search files..."]');
+  const searchSelector = 'input[placeholder="Search files..."]';
+  const searchInput = (b: Browser) => b.$(searchSelector);
   const treeNames = (b: Browser) =>
     b.execute(() =>
       Array.from(
@@ -177,7 +179,7 @@ describe('the guide page tools', () => {
     await openGuide(browser);
     await browser.$('input[aria-label="Search files"]').click();
     await searchInput(browser).waitForDisplayed({ timeout: 10_000 });
-    await waitForFocus(browser, searchInput(browser), 'the palette field');
+    await waitForFocus(browser, searchSelector, 'the palette field');
     await searchInput(browser).addValue('nested/inner');
     const rows = () =>
       browser.execute(() => Array.from(document.querySelectorAll('.fileSearchItem'), (row) => row.textContent));

@@ -93,16 +93,17 @@ export async function waitForSettledLayout(browser: Browser): Promise<void> {
 }
 
 /**
- * Waits until `field` holds the focus. A dialog or popover moves the focus in
- * once it has mounted, which on a loaded machine is a frame or more after the
- * field shows.
+ * Waits until the element matching `selector` holds the focus. A dialog or
+ * popover moves the focus in once it has mounted, which on a loaded machine is
+ * a frame or more after the field shows. The element is looked up anew at
+ * each try, and a failure names the element that holds the focus instead.
  */
-export async function waitForFocus(
-  browser: Browser,
-  field: { isFocused(): Promise<boolean> },
-  what: string,
-): Promise<void> {
-  await browser.waitUntil(() => field.isFocused(), { timeout: 10_000, timeoutMsg: `${what} did not take the focus` });
+export async function waitForFocus(browser: Browser, selector: string, what: string): Promise<void> {
+  const focused = () => browser.execute((wanted: string) => document.activeElement?.matches(wanted) ?? false, selector);
+  await browser.waitUntil(focused, { timeout: 10_000 }).catch(async () => {
+    const holder = await browser.execute(() => document.activeElement?.outerHTML.slice(0, 200) ?? 'nothing');
+    throw new Error(`${what} did not take the focus; it is on ${holder}`);
+  });
 }
 
 export async function clickButton(browser: Browser, label: string): Promise<void> {

@@ -121,6 +121,23 @@ describe('CurrentFileStore', () => {
       expect(useCurrentFileStore.getState().marked).toEqual(stillMarked);
     });
 
+    it('looks nothing up when the text is unchanged, and never overtakes a selection on its way', async () => {
+      invokeMock.mockResolvedValueOnce('text');
+      await useCurrentFileStore.getState().setHighlight('a.js', highlight, marked);
+      invokeMock.mockResolvedValueOnce('text');
+      await useCurrentFileStore.getState().reload();
+      expect(invokeMock).toHaveBeenCalledTimes(2);
+      expect(fields()).toEqual({ path: 'a.js', content: 'text', highlight });
+
+      const reply = pendingReply();
+      const selected = useCurrentFileStore.getState().setPath('b.js');
+      await useCurrentFileStore.getState().reload();
+      expect(invokeMock).toHaveBeenCalledTimes(3);
+      reply.resolve('b text');
+      await selected;
+      expect(fields()).toMatchObject({ path: 'b.js', content: 'b text' });
+    });
+
     it('keeps the highlight of a file picked from the tree, and everything when the fetch fails', async () => {
       useCurrentFileStore.setState({ path: 'old.ts', content: 'old', highlight });
       invokeMock.mockResolvedValueOnce('new');

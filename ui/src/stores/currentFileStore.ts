@@ -2,8 +2,8 @@
 // marked in it. Each action fetches the file's text and applies the reply
 // when it arrives, unless a newer action has started since: the last
 // selection wins whatever order the replies come in. A failed fetch leaves
-// the store as it was. `reload` fetches the shown file again after it changed
-// on disk, and finds the symbol of the marked range anew.
+// the store as it was. `reload` fetches the shown file again when it may have
+// changed on disk, and finds the symbol of the marked range anew.
 import { create } from 'zustand';
 import { backendClient } from '../backend/client';
 import type { CodeRange } from '../backend/messages';
@@ -42,8 +42,9 @@ interface CurrentFileState {
   setPath: (path: string) => Promise<void>;
   setHighlight: (path: string, highlight: Highlight, marked?: MarkedSymbol) => Promise<void>;
   /**
-   * Fetches the shown file's text again; the highlight follows its symbol, or
-   * goes when the symbol is no longer found.
+   * Fetches the shown file's text again; when it changed, the highlight
+   * follows its symbol, or goes when the symbol is no longer found. Does
+   * nothing while a selection is being fetched.
    */
   reload: () => Promise<void>;
 }
@@ -59,6 +60,18 @@ async function fileContentFetch(path: string): Promise<{ content: string | null 
 
 /** Number of the newest action; a reply to an older one is dropped. */
 let latestAction = 0;
+/** Selections (setPath, setHighlight) whose reply has not come back yet. */
+let selectionsInFlight = 0;
+
+/** Fetches for a selection: while it is out, a reload waits rather than overtake it. */
+async function selectionFetch(path: string): Promise<{ content: string | null } | undefined> {
+  selectionsInFlight += 1;
+  try {
+    return await fileContentFetch(path);
+  } finally {
+    selectionsInFlight -= 1;
+  }
+}
 
 /** Where the symbol is now: its highlight, null when it is gone, undefined when the back end could not say. */
 async function symbolHighlight(path: string, marked: MarkedSymbol): Promise<Highlight | null | undefined> {
@@ -77,21 +90,22 @@ export const useCurrentFileStore = create<CurrentFileState>()((set, get) => ({
   marked: null,
   setPath: async (path) => {
     const action = ++latestAction;
-    const reply = await fileContentFetch(path);
+    const reply = await selectionFetch(path);
     if (!reply || action !== latestAction) return;
     set(path === get().path ? { content: reply.content } : { path, content: reply.content, marked: null });
   },
   setHighlight: async (path, highlight, marked) => {
     const action = ++latestAction;
-    const reply = await fileContentFetch(path);
+    const reply = await selectionFetch(path);
     if (reply && action === latestAction) set({ path, content: reply.content, highlight, marked: marked ?? null });
   },
   reload: async () => {
     const { path, marked } = get();
-    if (path === null) return;
+    // A selection on its way fetches the text anew anyway; a reload must not drop its reply.
+    if (path === null || selectionsInFlight > 0) return;
     const action = ++latestAction;
     const reply = await fileContentFetch(path);
-    if (!reply || action !== latestAction) return;
+    if (!reply || action !== latestAction || reply.content === get().content) return;
     if (marked === null) {
       set({ content: reply.content });
       return;

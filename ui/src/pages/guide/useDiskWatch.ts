@@ -2,8 +2,9 @@
 // 400 ms (and at once when the window gets the focus back) for the stamps of
 // the open guide and of the file in the code view, and whether the project's
 // tree changed. The back end watches the tree and answers from memory, so an
-// answer costs two stat calls. Stamps are compared per path: showing another
-// file is no change of that file.
+// answer costs two stat calls. Stamps are compared per path; a newly shown
+// file counts as changed once, as it may have changed between its read and
+// its first stamp.
 import { useEffect, useRef } from 'react';
 import { backendClient } from '../../backend/client';
 
@@ -12,7 +13,10 @@ export const WATCH_INTERVAL_MS = 400;
 export interface DiskWatchHandlers {
   /** The guide's stamp differs from the one seen before (or was seen for the first time). */
   onGuideChange: () => void;
-  /** The shown file's stamp differs from the one seen before for the same path. */
+  /**
+   * The shown file's stamp differs from the one seen before for the same path,
+   * or the file is newly shown (it may have changed since it was read).
+   */
   onFileChange: () => void;
   /** Entries were added to or removed from the project's tree. */
   onTreeChange: () => void;
@@ -46,7 +50,9 @@ export function useDiskWatch(guidePath: string, filePath: string | null, handler
           current.onGuideChange();
         }
         if (path !== '') {
-          if (file !== null && file.path === path && file.stamp !== answer.file) current.onFileChange();
+          // The code view read a newly shown file before this first stamp of it was
+          // taken: a change in between is only caught by reading it once more.
+          if (file === null || file.path !== path || file.stamp !== answer.file) current.onFileChange();
           file = { path, stamp: answer.file };
         }
         failing = false;

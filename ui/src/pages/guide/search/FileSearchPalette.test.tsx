@@ -63,6 +63,9 @@ describe('FileSearchPalette', () => {
     mount();
     expect(field()).toBeNull();
     await openWithClick();
+    await waitFor(() => expect(document.activeElement).toBe(field()));
+    // Something outside taking the focus later (the guide editor focusing itself) does not keep it.
+    act(() => screen.getByLabelText('elsewhere').focus());
     expect(document.activeElement).toBe(field());
     expect(rowTexts()).toEqual(['/p/', '/p/src', '/p/src/deep', '/p/src/deep/Main.ts', '/p/src/b.ts', '/p/README.md']);
     expect(marks()).toEqual([]);

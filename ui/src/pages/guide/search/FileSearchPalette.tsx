@@ -96,7 +96,13 @@ export function FileSearchPalette({ node, onFileSelection, open, setOpen }: File
   );
 }
 
-/** The field and the list; mounted with each opening, so the search starts empty. */
+/**
+ * The field and the list; mounted with each opening, so the search starts
+ * empty. The dialog gives the focus to the field, its first focusable element,
+ * and brings it back there should anything outside take it (the guide editor
+ * focusing itself late, say); a field that took the focus on its own before
+ * the dialog was ready to track it would not get it back.
+ */
 function PaletteBody({ index, onChoose }: { index: EntryIndex; onChoose: (path: string) => void }) {
   const [searchText, setSearchText] = useState('');
   const [selectedItemIdx, setSelectedItemIdx] = useState(0);
@@ -143,7 +149,6 @@ function PaletteBody({ index, onChoose }: { index: EntryIndex; onChoose: (path: 
         placeholder="Search files..."
         aria-label="Search files"
         value={searchText}
-        autoFocus
         onChange={onChange}
         onKeyDown={onKeyDown}
       >
