@@ -24,8 +24,17 @@ export const UI_LAYERS = {
   pages: ['code-view', 'guide'],
 };
 
-/** The packages the guide file format may use: it also runs outside the browser, in `quorvel check`. */
-const GUIDE_FORMAT_PACKAGES = ['mdast', 'mdast-util-from-markdown', 'mdast-util-gfm', 'micromark-extension-gfm'];
+/** The packages the guide file format may use: it also runs outside the browser, in `quorvel check` and the site export. */
+const GUIDE_FORMAT_PACKAGES = [
+  'hast',
+  'hast-util-sanitize',
+  'hast-util-to-html',
+  'mdast',
+  'mdast-util-from-markdown',
+  'mdast-util-gfm',
+  'mdast-util-to-hast',
+  'micromark-extension-gfm',
+];
 
 /** Every layer `layer` builds on, directly or not; throws on a cycle. */
 export function layersBelow(graph, layer, path = []) {

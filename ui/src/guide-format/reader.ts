@@ -48,7 +48,8 @@ interface ReaderContext {
 
 const PARSE_OPTIONS = { extensions: [gfm()], mdastExtensions: [gfmFromMarkdown()] };
 
-function parseMarkdown(text: string): MdRoot {
+/** Parses guide markdown as the reader does; throws `GuideReadError` when it nests too deeply. */
+export function parseMarkdown(text: string): MdRoot {
   if (nestingBound(text) > MAX_NESTING) throw new GuideReadError(TOO_DEEP_MESSAGE);
   return fromMarkdown(text, PARSE_OPTIONS);
 }
@@ -281,17 +282,32 @@ function readLink(
 }
 
 /**
+ * The destination of each top-level definition by its label, the first
+ * definition of a label winning: what a numbered link such as `[greet](0)`
+ * points to.
+ */
+export function linkDefinitions(root: MdRoot): Map<string, string> {
+  const definitions = new Map<string, string>();
+  for (const child of root.children) {
+    const definition = child as Definition;
+    if (child.type === 'definition' && !definitions.has(definition.identifier))
+      definitions.set(definition.identifier, definition.url);
+  }
+  return definitions;
+}
+
+/**
  * Reads guide markdown into an editor document. Throws `GuideReadError` when
  * the text holds something the document cannot carry.
  */
 export function markdownToDocument(text: string): DocNode {
   const root = parseMarkdown(text);
-  const ctx: ReaderContext = { source: text, definitions: new Map(), referenced: new Set(), containerDepth: 0 };
-  for (const child of root.children) {
-    const definition = child as Definition;
-    if (child.type === 'definition' && !ctx.definitions.has(definition.identifier))
-      ctx.definitions.set(definition.identifier, definition.url);
-  }
+  const ctx: ReaderContext = {
+    source: text,
+    definitions: linkDefinitions(root),
+    referenced: new Set(),
+    containerDepth: 0,
+  };
   collectReferences(root, ctx.referenced);
   return { type: 'doc', content: readBlocks(root.children as MdNode[], ctx) };
 }

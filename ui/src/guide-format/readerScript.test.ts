@@ -7,6 +7,7 @@
 import spec from 'commonmark-spec';
 import { writeFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
+import { TOO_DEEP_MESSAGE } from './format';
 import { readGuideLinks } from './readerScript';
 
 const PIECES = [
@@ -73,5 +74,21 @@ describe('guide reader corpus', () => {
     expect(answers.filter((a) => !a.ok).length).toBeGreaterThan(0);
     const out = process.env.QUORVEL_READER_CORPUS;
     if (out) writeFileSync(out, JSON.stringify(corpus.map((text, i) => ({ text, expected: answers[i] }))));
+  });
+});
+
+describe('quorvelRenderGuide', () => {
+  const render = (globalThis as { quorvelRenderGuide?: (text: string, targetsJson: string) => string })
+    .quorvelRenderGuide!;
+
+  it('takes the symbol-link targets as JSON and answers the rendering as JSON', () => {
+    const target = 'quorvels||0.3||a.js||id';
+    const targets = JSON.stringify({ [target]: { href: '../code/a.js.html#L1C1-L1C5', title: 'x in a.js' } });
+    expect(JSON.parse(render(`# Hi\n\n[x](0) ![p](p.png)\n\n[0]: ${target}\n`, targets))).toEqual({
+      ok: true,
+      html: '<h1>Hi</h1>\n<p><a class="symbol-link" href="../code/a.js.html#L1C1-L1C5" title="x in a.js">x</a> <img src="p.png" alt="p"></p>',
+      images: ['p.png'],
+    });
+    expect(JSON.parse(render('>'.repeat(100) + '\n', '{}'))).toEqual({ ok: false, message: TOO_DEEP_MESSAGE });
   });
 });

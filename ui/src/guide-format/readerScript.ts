@@ -1,8 +1,10 @@
-// The guide reader as a classic script for `quorvel check`: bundled into one
-// IIFE (vite.reader.config.ts) and run in JavaScriptCore, so the command line
-// reads guides with exactly the code the editor uses. Text in, JSON text out.
+// The guide reader as a classic script for the command line (`quorvel check`
+// and the static site export): bundled into one IIFE (vite.reader.config.ts)
+// and run in JavaScriptCore, so the command line reads and renders guides with
+// exactly the code the editor uses. Text in, JSON text out.
 import type { DocNode } from './document';
 import { readGuide } from './format';
+import { renderGuideHtml } from './siteRenderer';
 
 export interface ReadLink {
   name: string;
@@ -35,5 +37,10 @@ export function readGuideLinks(text: string): LinksReading {
   return { ok: true, links };
 }
 
-(globalThis as { quorvelReadGuideLinks?: (text: string) => string }).quorvelReadGuideLinks = (text) =>
-  JSON.stringify(readGuideLinks(text));
+const script = globalThis as {
+  quorvelReadGuideLinks?: (text: string) => string;
+  quorvelRenderGuide?: (text: string, targetsJson: string) => string;
+};
+script.quorvelReadGuideLinks = (text) => JSON.stringify(readGuideLinks(text));
+/** `targetsJson`: an object of `SiteLinkTarget`s by symbol-link target; the answer is a `SiteRendering`. */
+script.quorvelRenderGuide = (text, targetsJson) => JSON.stringify(renderGuideHtml(text, JSON.parse(targetsJson)));
