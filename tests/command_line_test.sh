@@ -30,8 +30,8 @@ cases=(
   "1|err|cannot open a display|"
   "0|out|Usage: quorvel check|check --help"
   "0|out|Usage: quorvel export|export --help"
-  "2|err|only the markdown format is available in this version|export --format html"
-  "2|err|--link TEMPLATE is needed|export --format markdown"
+  "2|err|unknown format|export --format pdf"
+  "2|err|--format markdown needs --link TEMPLATE|export --format markdown"
 )
 
 failures=0

@@ -255,9 +255,11 @@ TEST_F(ExportTest, UsageErrorsAndUnsafeOutputFoldersExitWithTwo) {
       {{"--format", "markdown", "--link", "https://h/{commit}/{file}#{line}", project},
        "unknown placeholders {file}, {line} (known: {commit}, {path}, {start}, {end}, {start_col})"},
       {{"--format", "markdown", "--link", "https://h/{path} x", project}, "--link cannot hold spaces"},
-      {{"--format", "markdown", project}, "--link TEMPLATE is needed"},
-      {{"--format", "html", "--link", kTemplate, project}, "only the markdown format is available in this version"},
-      {{"--link", kTemplate, project}, "only the markdown format is available in this version"},
+      {{"--format", "markdown", project}, "--format markdown needs --link TEMPLATE"},
+      {{"--format", "html", "--link", kTemplate, project}, "--link is for --format markdown"},
+      {{"--link", kTemplate, project}, "--link is for --format markdown"},
+      {{"--format", "pdf", project}, "unknown format \"pdf\"; give --format html or --format markdown"},
+      {{"--format", "html", "--out", project + "/docs", project}, "holds the guides folder"},
       {{"--format", "markdown", "--link", kTemplate, "--out", project + "/docs", project}, "holds the guides folder"},
       {{"--format", "markdown", "--link", kTemplate, "--out", project + "/docs/site", project},
        "holds the guides folder"},
@@ -272,13 +274,14 @@ TEST_F(ExportTest, UsageErrorsAndUnsafeOutputFoldersExitWithTwo) {
     EXPECT_NE(run.err.find(c.said), std::string::npos) << c.said << "\n" << run.err;
   }
   EXPECT_FALSE(fs::exists(out_dir()));
+  EXPECT_FALSE(fs::exists(project_ / "build/guides-site"));
   EXPECT_FALSE(fs::exists(project_ / "docs/site"));
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(project_ / "docs"), fs::directory_iterator()),
             std::vector<fs::path>{project_ / "docs/g.md"});
   const ExportRun help = export_guides({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage: quorvel export --format markdown --link TEMPLATE"), std::string::npos) << help.out;
-  EXPECT_EQ(help.out.find("html"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("Usage: quorvel export [--format html]"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("quorvel export --format markdown --link TEMPLATE"), std::string::npos) << help.out;
 }
 
 }  // namespace

@@ -18,8 +18,10 @@
 #include <utility>
 #include <vector>
 
+#include "check/export_files.h"
 #include "check/guide_reader.h"
 #include "check/project_guides.h"
+#include "check/site.h"
 #include "code_file/code_file.h"
 #include "util/files.h"
 #include "util/path.h"
@@ -43,52 +45,62 @@ constexpr std::array kPlaceholders{
     Placeholder{"start_col", "the symbol's first column, from 1"},
 };
 
-// The formats this version writes.
-constexpr std::array<std::string_view, 1> kExportFormats{"markdown"};
+// The formats this version writes; the first is the default.
+constexpr std::array<std::string_view, 2> kExportFormats{"html", "markdown"};
 
-// Where the guides go without --out, inside the project folder.
-constexpr std::string_view kDefaultOut = "build/guides-markdown";
+// Where the markdown guides go without --out, inside the project folder.
+constexpr std::string_view kDefaultMarkdownOut = "build/guides-markdown";
 
 std::string export_help_text() {
-  std::string formats;
-  for (const std::string_view format : kExportFormats) formats += (formats.empty() ? "" : "|") + std::string(format);
-  std::string text = "Usage: quorvel export --format " + formats +
-                     " --link TEMPLATE [--out DIR] [--strict] [PROJECT_DIR]\n"
-                     "\n"
-                     "Writes every guide of the project in PROJECT_DIR (default: the current folder)\n"
-                     "for reading on a code host: each symbol link's target becomes a permalink to\n"
-                     "the symbol's current lines at the git HEAD commit, built from TEMPLATE; every\n"
-                     "other byte stays as it is. The guides folder's other files are copied along.\n"
-                     "\n"
-                     "  --format " +
-                     formats +
-                     "  the output format (required)\n"
-                     "  --link TEMPLATE    the permalink; its placeholders:\n";
+  std::string text =
+      "Usage: quorvel export [--format html] [--out DIR] [--strict] [PROJECT_DIR]\n"
+      "       quorvel export --format markdown --link TEMPLATE [--out DIR] [--strict] [PROJECT_DIR]\n"
+      "\n"
+      "Writes every guide of the project in PROJECT_DIR (default: the current folder)\n"
+      "for reading without Quorvel.\n"
+      "\n"
+      "--format html (the default) writes a static site: an index of the guides that\n"
+      "lists broken links, a page per guide, and a page per linked source file with\n"
+      "numbered lines; a symbol link opens its file's page with the symbol's lines\n"
+      "marked. The pages work from file:// or any static host and load nothing from\n"
+      "elsewhere; HTML written in a guide shows as text.\n"
+      "\n"
+      "--format markdown writes the guides for reading on a code host: each symbol\n"
+      "link's target becomes a permalink to the symbol's current lines at the git\n"
+      "HEAD commit, built from TEMPLATE; every other byte stays as it is. The guides\n"
+      "folder's other files are copied along.\n"
+      "\n"
+      "  --format html|markdown  the output format (default: html)\n"
+      "  --link TEMPLATE    markdown only: the permalink; its placeholders:\n";
   for (const Placeholder& p : kPlaceholders) {
     std::string name = "{" + std::string(p.name) + "}";
     name.resize(std::max<std::size_t>(name.size() + 1, 14), ' ');
     text += "                       " + name + std::string(p.meaning) + "\n";
   }
-  text += "  --out DIR          where to write (default: " + std::string(kDefaultOut) +
-          " in the project\n"
-          "                     folder); neither the guides folder, nor in it, nor holding it\n"
+  text += "  --out DIR          where to write (default: " + std::string(kDefaultSiteOut) + " or " +
+          std::string(kDefaultMarkdownOut) +
+          "\n"
+          "                     in the project folder); neither the guides folder, nor in\n"
+          "                     it, nor holding it\n"
           "  --strict           write nothing when a link is broken or a guide fails\n"
           "  --help             this text\n"
           "\n"
           "Example: --link 'https://github.com/ORG/REPO/blob/{commit}/{path}#L{start}-L{end}'\n"
           "\n"
-          "The project must be in a git work tree with a commit, and every linked file\n"
-          "as it is at HEAD (not modified, staged, untracked, ignored or deleted).\n"
+          "For markdown, the project must be in a git work tree with a commit, and every\n"
+          "linked file as it is at HEAD (not modified, staged, untracked, ignored or\n"
+          "deleted).\n"
           "\n"
-          "Exit status: 0 every link rewritten; 1 a link is broken or a guide cannot be\n"
-          "read, rewritten or written (the rest is written, unless --strict); 2 usage\n"
-          "error, PROJECT_DIR is not a project, or git refuses it as above (nothing is\n"
-          "written).\n";
+          "Exit status: 0 every link resolved; 1 a link is broken or a guide cannot be\n"
+          "read, rendered, rewritten or written (the rest is written, unless --strict);\n"
+          "2 usage error, PROJECT_DIR is not a project, or git refuses it as above\n"
+          "(nothing is written).\n";
   return text;
 }
 
 struct ExportOptions {
-  std::optional<std::string> format, link, out;
+  std::string format{kExportFormats.front()};
+  std::optional<std::string> link, out;
   bool strict = false;
   std::string folder = ".";
 };
@@ -135,26 +147,6 @@ errors::Result<LinkTemplate> parse_template(std::string_view text) {
     return errors::AppError::invalid_input("--link has unknown placeholders " + unknown + " (known: " + known + ")");
   }
   return parsed;
-}
-
-// `path` with each segment percent-encoded (all but RFC 3986's unreserved
-// characters), "/" kept.
-std::string encode_path(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                            c == '.' || c == '_' || c == '~';
-    if (unreserved || c == '/') {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 0xF];
-    }
-  }
-  return encoded;
 }
 
 // The permalink to `symbol` in the file at `path` (from the repository's root).
@@ -264,19 +256,6 @@ std::string without_trailing_slash(std::string path) {
   return path;
 }
 
-// A file to write: where, and its bytes or the file they are copied from.
-struct Output {
-  std::string path;
-  std::string content;
-  std::string copied_from;  // set for the guides folder's other files
-};
-
-// Everything the export would write and what went wrong on the way.
-struct ExportPlan {
-  std::vector<Output> files;
-  std::size_t guides = 0, links = 0, rewritten = 0, broken = 0, failed = 0;
-};
-
 // Plans the guides: each readable one with its resolving links' targets
 // replaced by permalinks; broken links, unreadable guides and guides whose
 // rewrite would read differently reported on `err`.
@@ -331,50 +310,42 @@ void plan_guides(const ProjectGuides& project, const LinkedFiles& files, const L
   }
 }
 
-// Plans copying the guides folder's files that are not guides, keeping
-// their places below it.
-errors::Result<errors::Done> plan_copies(const std::string& guides_folder, const ProjectGuides& project,
-                                         const std::string& out_dir, ExportPlan& plan) {
-  std::set<std::string> guides;
-  for (const ReadGuide& guide : project.guides) guides.insert(util::last_component(guide.path));
-  std::error_code error;
-  fs::recursive_directory_iterator walk(guides_folder, error);
-  for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-    const fs::path relative = walk->path().lexically_relative(guides_folder);
-    const std::string name = walk->path().filename().string();
-    std::error_code type_error;
-    if (!walk->is_regular_file(type_error) || name.starts_with(util::kTempPrefix)) continue;
-    if (walk.depth() == 0 && guides.contains(name)) continue;
-    plan.files.push_back({util::join_path(out_dir, relative.string()), {}, walk->path().string()});
+// Plans the markdown export: git must hold every linked file as it is at
+// HEAD. Answers 0, or the exit status of a refusal (reported on `err`).
+int plan_markdown(ProjectGuides& project, LinkedFiles& files, const LinkTemplate& link,
+                  const std::string& guides_folder, const std::string& out_dir, ExportPlan& plan, std::ostream& err) {
+  const auto repository = repository_of(project.project.path);
+  if (!repository) {
+    err << "quorvel export: " << repository.error().reason() << "\n";
+    return 2;
   }
-  if (error) return errors::AppError::io_error(error);
-  return errors::Done{};
-}
-
-// Writes every planned file, atomically, creating folders; reports each
-// failure on `err`. The number written.
-std::size_t write_all(const std::vector<Output>& files, std::ostream& err) {
-  std::size_t written = 0;
-  for (const Output& file : files) {
-    std::error_code error;
-    fs::create_directories(fs::path(file.path).parent_path(), error);
-    errors::Result<errors::Done> done = errors::Done{};
-    if (error) {
-      done = errors::AppError::io_error(error);
-    } else if (file.copied_from.empty()) {
-      done = util::write_file_atomic(file.path, file.content);
-    } else if (auto content = util::read_file(file.copied_from, std::numeric_limits<std::size_t>::max()); content) {
-      done = util::write_file_atomic(file.path, *content);
-    } else {
-      done = content.error();
+  files.read_and_parse(project.guides, *project.reader, false);
+  std::set<std::string> linked;
+  for (const ReadGuide& guide : project.guides) {
+    if (!guide.content) continue;
+    for (const GuideLink& l : guide.content->links) {
+      if (code_file::has_symbols(l.path)) linked.insert(l.path);
     }
-    if (!done) {
-      err << file.path << ": error: not written: " << done.error().reason() << "\n";
-      continue;
-    }
-    ++written;
   }
-  return written;
+  if (!linked.empty()) {
+    const auto changed = changed_files(project.project.path, repository->prefix, linked);
+    if (!changed) {
+      err << "quorvel export: " << changed.error().reason() << "\n";
+      return 2;
+    }
+    if (!changed->empty()) {
+      err << "quorvel export: linked files differ from HEAD, so their line numbers would not match the commit; "
+             "commit them first:\n";
+      for (const std::string& file : *changed) err << "  " << file << "\n";
+      return 2;
+    }
+  }
+  plan_guides(project, files, link, *repository, out_dir, plan, err);
+  if (const auto copies = plan_copies(guides_folder, project, out_dir, plan); !copies) {
+    err << "quorvel export: cannot list the guides folder: " << copies.error().reason() << "\n";
+    return 2;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -389,18 +360,20 @@ int run_export(std::span<const std::string> args, std::ostream& out, std::ostrea
       return 0;
     }
     const std::string name = arg.substr(0, arg.find('='));
-    std::optional<std::string>* valued = name == "--format" ? &options.format
-                                         : name == "--link" ? &options.link
-                                         : name == "--out"  ? &options.out
-                                                            : nullptr;
-    if (valued) {
+    if (name == "--format" || name == "--link" || name == "--out") {
+      std::string value;
       if (name.size() < arg.size()) {
-        *valued = arg.substr(name.size() + 1);
+        value = arg.substr(name.size() + 1);
       } else if (i + 1 < args.size()) {
-        *valued = args[++i];
+        value = args[++i];
       } else {
         err << "quorvel export: " << name << " needs a value (see quorvel export --help)\n";
         return 2;
+      }
+      if (name == "--format") {
+        options.format = std::move(value);
+      } else {
+        (name == "--link" ? options.link : options.out) = std::move(value);
       }
     } else if (arg == "--strict") {
       options.strict = true;
@@ -412,21 +385,28 @@ int run_export(std::span<const std::string> args, std::ostream& out, std::ostrea
       folder_given = true;
     }
   }
-  if (!options.format ||
-      std::find(kExportFormats.begin(), kExportFormats.end(), *options.format) == kExportFormats.end()) {
-    err << "quorvel export: only the markdown format is available in this version: give --format markdown";
-    if (options.format) err << " (not " << json_escape(*options.format) << ")";
-    err << "\n";
+  if (std::find(kExportFormats.begin(), kExportFormats.end(), options.format) == kExportFormats.end()) {
+    err << "quorvel export: unknown format " << json_escape(options.format)
+        << "; give --format html or --format markdown\n";
     return 2;
   }
-  if (!options.link) {
-    err << "quorvel export: --link TEMPLATE is needed (see quorvel export --help)\n";
+  const bool markdown = options.format == "markdown";
+  if (markdown && !options.link) {
+    err << "quorvel export: --format markdown needs --link TEMPLATE (see quorvel export --help)\n";
     return 2;
   }
-  const auto link = parse_template(*options.link);
-  if (!link) {
-    err << "quorvel export: " << link.error().reason() << "\n";
+  if (!markdown && options.link) {
+    err << "quorvel export: --link is for --format markdown; a site links to its own pages\n";
     return 2;
+  }
+  std::optional<LinkTemplate> link;
+  if (markdown) {
+    auto parsed = parse_template(*options.link);
+    if (!parsed) {
+      err << "quorvel export: " << parsed.error().reason() << "\n";
+      return 2;
+    }
+    link = std::move(*parsed);
   }
 
   auto opened = open_project_guides(options.folder);
@@ -442,7 +422,10 @@ int run_export(std::span<const std::string> args, std::ostream& out, std::ostrea
   std::error_code error;
   const std::string out_dir = without_trailing_slash(
       fs::weakly_canonical(
-          fs::absolute(options.out ? *options.out : util::join_path(opened->project.path, kDefaultOut)), error)
+          fs::absolute(options.out
+                           ? *options.out
+                           : util::join_path(opened->project.path, markdown ? kDefaultMarkdownOut : kDefaultSiteOut)),
+          error)
           .string());
   if (error) {
     err << "quorvel export: cannot resolve the output folder: " << error.message() << "\n";
@@ -453,45 +436,21 @@ int run_export(std::span<const std::string> args, std::ostream& out, std::ostrea
         << " is, lies in or holds the guides folder; choose another with --out\n";
     return 2;
   }
-  const auto repository = repository_of(opened->project.path);
-  if (!repository) {
-    err << "quorvel export: " << repository.error().reason() << "\n";
-    return 2;
-  }
-
   LinkedFiles files(opened->project.path);
-  files.read_and_parse(opened->guides, *opened->reader, false);
-  std::set<std::string> linked;
-  for (const ReadGuide& guide : opened->guides) {
-    if (!guide.content) continue;
-    for (const GuideLink& l : guide.content->links) {
-      if (code_file::has_symbols(l.path)) linked.insert(l.path);
-    }
-  }
-  if (!linked.empty()) {
-    const auto changed = changed_files(opened->project.path, repository->prefix, linked);
-    if (!changed) {
-      err << "quorvel export: " << changed.error().reason() << "\n";
-      return 2;
-    }
-    if (!changed->empty()) {
-      err << "quorvel export: linked files differ from HEAD, so their line numbers would not match the commit; "
-             "commit them first:\n";
-      for (const std::string& file : *changed) err << "  " << file << "\n";
-      return 2;
-    }
-  }
-
   ExportPlan plan;
-  plan_guides(*opened, files, *link, *repository, out_dir, plan, err);
-  if (const auto copies = plan_copies(*guides_folder, *opened, out_dir, plan); !copies) {
-    err << "quorvel export: cannot list the guides folder: " << copies.error().reason() << "\n";
-    return 2;
+  if (markdown) {
+    if (const int refused = plan_markdown(*opened, files, *link, *guides_folder, out_dir, plan, err); refused != 0) {
+      return refused;
+    }
+  } else {
+    files.read_and_parse(opened->guides, *opened->reader, false);
+    plan_site(*opened, files, *guides_folder, out_dir, plan, err);
   }
   const bool complete = plan.broken == 0 && plan.failed == 0;
   const std::size_t written = options.strict && !complete ? 0 : write_all(plan.files, err);
-  out << plan.guides << " guides, " << plan.links << " symbol links, " << plan.rewritten << " rewritten, "
-      << plan.broken << " broken";
+  out << plan.guides << " guides, " << plan.links << " symbol links, ";
+  if (markdown) out << plan.rewritten << " rewritten, ";
+  out << plan.broken << " broken";
   if (options.strict && !complete) {
     out << "; nothing written (--strict)\n";
   } else {
