@@ -62,9 +62,11 @@ if ((!$#)); then
   (cd ui && npx tsc -p e2e)
   set -- npx vitest run --config e2e/vitest.config.ts
 fi
-# The feedback cases use the same program built to send feedback to a form they serve.
+# The feedback cases use the same program built to send feedback to a form they serve;
+# the exported site is read in WebKit's own small browser.
+site_browser=$(dpkg -L libwebkit2gtk-4.1-0 2>/dev/null | grep '/MiniBrowser$' | head -n1 || true)
 (cd ui && QUORVEL_BINARY="$binary" QUORVEL_FEEDBACK_BINARY="$root/build/tests/quorvel-e2e-feedback" \
-  QUORVEL_DRIVER_PORT="$port" QUORVEL_SCREENSHOTS="$root/build/screenshots" \
+  QUORVEL_SITE_BROWSER="$site_browser" QUORVEL_DRIVER_PORT="$port" QUORVEL_SCREENSHOTS="$root/build/screenshots" \
   timeout --kill-after=10 "${QUORVEL_E2E_SECONDS:-800}" "$@") || status=$?
 if ((status != 0)); then
   echo "e2e: failed (status $status); WebKitWebDriver's log:" >&2

@@ -54,7 +54,7 @@ img { max-width: 100%; }
 .symbol-link.broken { color: #fd971f; text-decoration: underline wavy #fd971f; cursor: help; }
 .broken-list li, .unreadable-list li { font-family: ui-monospace, "SFMono-Regular", Menlo, monospace; font-size: 13px; }
 .code { margin: 0; padding: 8px 0; background: #272822; color: #f8f8f2; overflow-x: auto; line-height: 1.5; }
-.line { display: block; padding-right: 16px; white-space: pre; }
+.line { display: inline-block; min-width: 100%; padding-right: 16px; white-space: pre; }
 .line.marked { background: #49483e; box-shadow: inset 3px 0 #e6db74; }
 .n { display: inline-block; width: 5.5em; padding-right: 1.5em; text-align: right; color: #75715e; text-decoration: none; user-select: none; }
 .n:hover { color: #f8f8f2; }
@@ -62,7 +62,8 @@ img { max-width: 100%; }
 )";
 
 // Marks the lines a code page's address names (#L12 or #L12-L20) and
-// brings the first to the middle of the view.
+// brings the first to the middle of the view: on load, after the browser's
+// own jump to the line, and whenever the address changes.
 constexpr std::string_view kScript = R"((function () {
   function mark() {
     var found = /^#L(\d+)(?:-L(\d+))?$/.exec(window.location.hash);
@@ -79,6 +80,9 @@ constexpr std::string_view kScript = R"((function () {
     if (first) first.scrollIntoView({ block: 'center' });
   }
   window.addEventListener('hashchange', mark);
+  window.addEventListener('load', function () {
+    window.requestAnimationFrame(mark);
+  });
   mark();
 })();
 )";

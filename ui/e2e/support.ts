@@ -37,6 +37,28 @@ export async function startApp(binaryVariable = 'QUORVEL_BINARY', args: string[]
   return browser;
 }
 
+/**
+ * Starts WebKit's own small browser (MiniBrowser, named by QUORVEL_SITE_BROWSER)
+ * under WebKitWebDriver, for pages that are not the application's.
+ */
+export async function startSiteBrowser(): Promise<Browser> {
+  const browser = await remote({
+    hostname: '127.0.0.1',
+    port: Number(required('QUORVEL_DRIVER_PORT')),
+    path: '/',
+    logLevel: 'warn',
+    connectionRetryTimeout: 30_000,
+    connectionRetryCount: 1,
+    capabilities: {
+      browserName: 'MiniBrowser',
+      'wdio:enforceWebDriverClassic': true,
+      'webkitgtk:browserOptions': { binary: required('QUORVEL_SITE_BROWSER'), args: ['--automation'] },
+    } as WebdriverIO.Capabilities,
+  });
+  await browser.setTimeout({ pageLoad: 15_000, script: 15_000 });
+  return browser;
+}
+
 /** Ends the session; the application quits with its last window. */
 export async function stopApp(browser: Browser | undefined): Promise<void> {
   if (browser) await browser.deleteSession();
