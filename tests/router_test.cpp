@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "parser/languages.h"
 #include "test_support.h"
 
@@ -113,6 +115,34 @@ TEST_F(RouterTest, AnswersKeepKeyOrderAndExtraMembersAreIgnored) {
           true,
           R"({"name":")" + name + R"(","path":")" + name +
               R"(","children":[{"name":"src","path":"src","children":[{"name":"x.ts","path":"src/x.ts","children":[]}]}]})"}));
+}
+
+// export_site writes the open project's site where it is told, answering
+// the summary and each problem; it refuses without a project, a relative
+// folder and the guides folder, writing nothing.
+TEST_F(RouterTest, ExportSiteAnswersTheSummaryAndProblemsOrWhyNothingWasWritten) {
+  testing::TempDir dir, out;
+  dir.write("quorvel.json", R"({"directory": "docs", "exclude": []})");
+  dir.write("docs/a.md", "[gone](quorvels||0.3||src/x.js||root:nope)\n");
+  dir.write("src/x.js", "let x;\n");
+  const std::string site = (out.path() / "site").string();
+  EXPECT_EQ(call("export_site", json::object({{"folder", site}})), (Answer{false, R"("no project is open")"}));
+
+  ASSERT_TRUE(call("open_project", json::object({{"path", dir.path().string()}})).ok);
+  EXPECT_EQ(call("export_site", json::object({{"folder", "site"}})),
+            (Answer{false, R"("the site's folder must be an absolute path")"}));
+  const Answer inside = call("export_site", json::object({{"folder", (dir.path() / "docs/site").string()}}));
+  EXPECT_FALSE(inside.ok);
+  EXPECT_NE(inside.value.find("lies in or holds the guides folder"), std::string::npos) << inside.value;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "docs/site"));
+
+  const Answer exported = call("export_site", json::object({{"folder", site}}));
+  ASSERT_TRUE(exported.ok) << exported.value;
+  EXPECT_EQ(json::parse(exported.value),
+            json({{"complete", false},
+                  {"summary", "1 guides, 1 symbol links, 1 broken; 4 of 4 files written to " + site},
+                  {"problems", {"docs/a.md:1:8: error: symbol link \"gone\" (src/x.js) no longer resolves"}}}));
+  EXPECT_TRUE(std::filesystem::exists(out.path() / "site/guides/a.html"));
 }
 
 TEST_F(RouterTest, GetLanguagesAnswersEveryLanguageOfTheParser) {

@@ -18,6 +18,7 @@
 #include "commands/code.h"
 #include "commands/file.h"
 #include "commands/project.h"
+#include "commands/site.h"
 
 namespace quorvel::commands {
 namespace {
@@ -36,6 +37,9 @@ struct PathArgs {
 };
 struct NameArgs {
   std::string name;
+};
+struct FolderArgs {
+  std::string folder;
 };
 struct SaveArgs {
   std::string path;
@@ -276,6 +280,14 @@ const std::vector<Command>& command_table() {
                                                       {"guide", stamp(changes.guide)},
                                                       {"file", stamp(changes.file)}});
                          }),
+      command<FolderArgs>("export_site", kParallel, {{"folder", &FolderArgs::folder}},
+                          [](const FolderArgs& a, app::GuidesApp& app) {
+                            auto exported = site::export_site(a.folder, app);
+                            if (!exported) return failure_text(exported.error().reason());
+                            return success(OrderedJson{{"complete", exported->complete},
+                                                       {"summary", exported->summary},
+                                                       {"problems", exported->problems}});
+                          }),
       command<SuggestArgs>("suggest_symbols", kParallel,
                            {{"filePath", &SuggestArgs::file_path},
                             {"id", &SuggestArgs::id},

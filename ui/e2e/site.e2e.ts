@@ -1,14 +1,28 @@
-// The static site `quorvel export` writes, read in a real browser from its
-// files: the index, a guide, a symbol link that opens its file's page with the
-// symbol's line marked in the middle of the view, a link between guides, a
-// broken link marked and listed, HTML in a guide shown as text, and no request
-// leaving the site (an image on a server this test runs is never fetched).
+// The static site `quorvel export` writes: from the guide list's "Export
+// site…" in the app, and read in a real browser from its files: the index, a
+// guide, a symbol link that opens its file's page with the symbol's line
+// marked in the middle of the view, a link between guides, a broken link
+// marked and listed, HTML in a guide shown as text, and no request leaving the
+// site (an image on a server this test runs is never fetched).
 import { execFileSync } from 'node:child_process';
 import { createServer, type Server } from 'node:http';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { Browser, Fixtures, projectConfig, screenshot, startSiteBrowser, stopApp } from './support';
+import {
+  Browser,
+  Fixtures,
+  clickButton,
+  openFolder,
+  projectConfig,
+  replaceServices,
+  screenshot,
+  startApp,
+  startSiteBrowser,
+  stopApp,
+  waitForTexts,
+} from './support';
 
 const fixtures = new Fixtures();
 const filler = Array.from({ length: 120 }, (_, i) => `// line ${i + 1}\n`).join('');
@@ -17,6 +31,7 @@ const greetId = 'quorvels||0.3||src/greet.js||root:function_declaration:greet:id
 let server: Server;
 let requests = 0;
 let browser: Browser;
+let project: string;
 let site: string;
 
 beforeAll(async () => {
@@ -26,7 +41,7 @@ beforeAll(async () => {
   });
   await new Promise<void>((listening) => server.listen(0, '127.0.0.1', listening));
   const { port } = server.address() as { port: number };
-  const project = fixtures.folder('site', {
+  project = fixtures.folder('site', {
     'quorvel.json': projectConfig,
     'src/greet.js': `${filler}function greet(name) {\n  return name;\n}\n${filler}`,
     'docs/tour.md':
@@ -44,19 +59,40 @@ beforeAll(async () => {
   })();
   expect(exported).toContain('2 guides, 2 symbol links, 1 broken');
   site = join(project, 'build/guides-site');
-  browser = await startSiteBrowser();
 });
 
-afterAll(async () => {
-  await stopApp(browser);
+afterAll(() => {
   server.close();
   fixtures.remove();
+});
+
+describe('the guide list', () => {
+  afterAll(() => stopApp(browser));
+
+  it('exports the site to a chosen folder and shows the summary and the broken link', async () => {
+    browser = await startApp();
+    await openFolder(browser, project);
+    await waitForTexts(browser, 'tour.md');
+    const chosen = fixtures.folder('chosen-site', {});
+    await replaceServices(browser, { dialog_open: chosen });
+    await clickButton(browser, 'Export site…');
+    await waitForTexts(browser, `2 guides, 2 symbol links, 1 broken; 6 of 6 files written to ${chosen}`);
+    await waitForTexts(browser, 'docs/tour.md:3:');
+    await screenshot(browser, '62-site-exported');
+    expect(existsSync(join(chosen, 'guides/tour.html'))).toBe(true);
+    await clickButton(browser, 'Close');
+  });
 });
 
 const texts = (selector: string) =>
   browser.execute((wanted: string) => Array.from(document.querySelectorAll(wanted), (e) => e.textContent), selector);
 
 describe('the exported site', () => {
+  beforeAll(async () => {
+    browser = await startSiteBrowser();
+  });
+  afterAll(() => stopApp(browser));
+
   it('opens a guide from the index, follows a symbol link to its marked line, and a link to another guide', async () => {
     await browser.url(pathToFileURL(join(site, 'index.html')).href);
     expect(await texts('.guide-list a')).toEqual(['docs/more.md', 'docs/tour.md']);

@@ -9,6 +9,7 @@ import type {
   Document,
   FileNode,
   Languages,
+  SiteExport,
   SymbolSuggestion,
   WatchChanges,
 } from './messages';
@@ -69,6 +70,11 @@ export class BackendClient {
   /** Changes on disk since the watcher's generation `since`, and the stamps of `guide` and `file` ("" for none). */
   watchChanges(since: number, guide: string, file: string): Promise<WatchChanges> {
     return invoke('watch_changes', { since, guide, file });
+  }
+
+  /** Writes the open project's guides as a static site into `folder` (absolute); rejects with the reason when refused. */
+  exportSite(folder: string): Promise<SiteExport> {
+    return invoke('export_site', { folder });
   }
 }
 

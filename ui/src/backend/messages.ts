@@ -66,5 +66,12 @@ export interface WatchChanges {
   file: string | null;
 }
 
+/** What `export_site` did: whether everything was resolved and written, its summary line, and each problem. */
+export interface SiteExport {
+  complete: boolean;
+  summary: string;
+  problems: string[];
+}
+
 /** The failure values of `open_project`. */
 export type CommandError = 'NoProjectFound' | 'GuidesFolderNotFound' | 'InternalError';

@@ -1,4 +1,4 @@
-// Typed access to the shell services the pages use: the folder picker, the
+// Typed access to the shell services the pages use: the folder pickers, the
 // confirmation dialog, the application's version, opening links with the
 // system's default handler, the build's feedback addresses, the folder given
 // on the command line and the list of recent projects.
@@ -9,6 +9,12 @@ export async function pickFolders(): Promise<string[] | null> {
   const picked = await shell<string | string[] | null>('dialog_open', { directory: true, multiple: true });
   if (picked === null) return null;
   return typeof picked === 'string' ? [picked] : picked;
+}
+
+/** Asks for one folder; resolves with its path, or null when cancelled. */
+export async function pickFolder(): Promise<string | null> {
+  const picked = await shell<string | string[] | null>('dialog_open', { directory: true, multiple: false });
+  return Array.isArray(picked) ? (picked[0] ?? null) : picked;
 }
 
 /** The application's version text. */

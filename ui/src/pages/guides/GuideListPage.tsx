@@ -1,9 +1,10 @@
 // GuideListPage: opens the chosen folder as a project and lists its guides,
-// with the create dialog in the header. Missing project or guides directory
-// replace the page with an error screen; an empty directory shows its own.
+// with the site export and the create dialog in the header. Missing project
+// or guides directory replace the page with an error screen; an empty
+// directory shows its own.
 import { useEffect } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { Box, Flex, IconButton, Text, Tooltip } from '@radix-ui/themes';
+import { Flex, IconButton, Text, Tooltip } from '@radix-ui/themes';
 import { RefreshCw, TextAlignStart } from 'lucide-react';
 import { useLocation } from 'wouter';
 import type { Document } from '../../backend/messages';
@@ -11,6 +12,7 @@ import { docsQuery } from '../../frame/queries';
 import { guideLocation, routePatterns } from '../../frame/routes';
 import { useProjectPathStore } from '../../stores/projectPathStore';
 import { CreateGuideDialog } from './CreateGuideDialog';
+import { ExportSiteDialog } from './ExportSiteDialog';
 import { EmptyGuidesScreen } from './EmptyGuidesScreen';
 import { projectErrorOf, ProjectErrorScreen } from './ProjectErrorScreen';
 import logo from '../../assets/logo.svg';
@@ -54,9 +56,10 @@ export function GuideListPage() {
             Quorvels
           </Text>
         </Flex>
-        <Box py="3">
+        <Flex py="3" gap="2">
+          <ExportSiteDialog />
           <CreateGuideDialog onCreate={refetchGuides} />
-        </Box>
+        </Flex>
       </Flex>
       <Flex
         direction="column"
