@@ -82,7 +82,7 @@ TEST_F(SiteTest, WritesTheIndexGuidesAndCodePagesWithBrokenLinksListed) {
 
   const std::string& tour = files.at("guides/tour.html");
   EXPECT_NE(tour.find("Content-Security-Policy\" content=\"default-src 'none';"), std::string::npos);
-  EXPECT_NE(tour.find("<a class=\"symbol-link\" href=\"../code/src/greet.js.html#L2\""), std::string::npos) << tour;
+  EXPECT_NE(tour.find("<a class=\"symbol-link\" href=\"../code/src/greet.js.html#L2-L2\""), std::string::npos) << tour;
   EXPECT_NE(tour.find("<span class=\"symbol-link broken\""), std::string::npos) << tour;
   EXPECT_NE(tour.find("href=\"more.html#top\""), std::string::npos) << tour;
   EXPECT_NE(tour.find("&#x3C;script>alert(1)&#x3C;/script>"), std::string::npos) << tour;

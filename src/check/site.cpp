@@ -28,10 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Nothing leaves the site: no request to another origin, no inline script,
-// no form, no frame.
+// no form; frames only of the site's own pages (the code beside a guide).
 constexpr std::string_view kContentPolicy =
-    "default-src 'none'; img-src 'self' data:; style-src 'self'; script-src 'self'; base-uri 'none'; "
-    "form-action 'none'; frame-ancestors 'none'";
+    "default-src 'none'; img-src 'self' data:; style-src 'self'; script-src 'self'; frame-src 'self'; "
+    "base-uri 'none'; form-action 'none'";
 
 // The app's colours: its dark page, and the monokai code theme.
 constexpr std::string_view kStyleSheet = R"(:root { color-scheme: dark; }
@@ -58,12 +58,20 @@ img { max-width: 100%; }
 .line.marked { background: #49483e; box-shadow: inset 3px 0 #e6db74; }
 .n { display: inline-block; width: 5.5em; padding-right: 1.5em; text-align: right; color: #75715e; text-decoration: none; user-select: none; }
 .n:hover { color: #f8f8f2; }
+.code-pane { display: none; }
+@media (min-width: 1200px) {
+  body.with-code { display: flex; flex-direction: column; height: 100vh; }
+  body.with-code .reader { display: grid; grid-template-columns: minmax(0, 1fr) minmax(0, 1.25fr); flex: 1; min-height: 0; }
+  body.with-code main { overflow-y: auto; max-width: none; margin: 0; }
+  .code-pane { display: block; width: 100%; height: 100%; border: 0; border-left: 1px solid #3e3d32; }
+}
 .tc { color: #75715e; } .ts { color: #e6db74; } .tk { color: #f92672; } .tn { color: #ae81ff; } .tt { color: #66d9ef; font-style: italic; }
 )";
 
 // Marks the lines a code page's address names (#L12 or #L12-L20) and
 // brings the first to the middle of the view: on load, after the browser's
-// own jump to the line, and whenever the address changes.
+// own jump to the line, and whenever the address changes. On a guide page,
+// points the symbol links at the code pane while it shows.
 constexpr std::string_view kScript = R"((function () {
   function mark() {
     var found = /^#L(\d+)(?:-L(\d+))?$/.exec(window.location.hash);
@@ -84,16 +92,33 @@ constexpr std::string_view kScript = R"((function () {
     window.requestAnimationFrame(mark);
   });
   mark();
+
+  // A guide page with its code pane: while the window is wide enough to show
+  // the pane, symbol links open there and the guide stays.
+  var pane = document.querySelector('iframe.code-pane');
+  if (!pane) return;
+  var wide = window.matchMedia('(min-width: 1200px)');
+  function target() {
+    var links = document.querySelectorAll('a.symbol-link');
+    for (var i = 0; i < links.length; i++) {
+      if (wide.matches) links[i].setAttribute('target', pane.name);
+      else links[i].removeAttribute('target');
+    }
+  }
+  wide.addEventListener('change', target);
+  target();
 })();
 )";
 
 // A page of the site: `root` leads from the page back to the site's folder.
-std::string page(std::string_view title, std::string_view root, std::string_view where, std::string_view body) {
+std::string page(std::string_view title, std::string_view root, std::string_view where, std::string_view body,
+                 std::string_view body_class = {}) {
   std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   html += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + std::string(kContentPolicy) + "\">\n";
   html += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   html += "<title>" + html_escape(title) + "</title>\n";
-  html += "<link rel=\"stylesheet\" href=\"" + std::string(root) + "site.css\">\n</head>\n<body>\n";
+  html += "<link rel=\"stylesheet\" href=\"" + std::string(root) + "site.css\">\n</head>\n";
+  html += body_class.empty() ? std::string("<body>\n") : "<body class=\"" + std::string(body_class) + "\">\n";
   html += "<header><a href=\"" + std::string(root) + "index.html\">Guides</a>";
   if (!where.empty()) html += "<span class=\"where\">" + html_escape(where) + "</span>";
   html += "</header>\n";
@@ -184,11 +209,13 @@ std::vector<Token> tokens_of(std::string_view source, std::string_view grammar_p
 // The address of a source file's page, from a page one folder below the site's.
 std::string code_page_href(const std::string& path) { return "../code/" + encode_path(path) + ".html"; }
 
-// A symbol link's target on the site: the file's page, the symbol's lines marked.
+// A symbol link's target on the site: the file's page, the symbol's lines
+// marked. Always a range, even of one line: no element has it as its id, so
+// following the link again (into the code pane) leaves the view where the
+// script put it rather than the browser jumping the line to the top.
 std::string symbol_href(const std::string& path, const message::CodeSymbol& symbol) {
-  std::string href = code_page_href(path) + "#L" + std::to_string(symbol.start_line + 1);
-  if (symbol.end_line != symbol.start_line) href += "-L" + std::to_string(symbol.end_line + 1);
-  return href;
+  return code_page_href(path) + "#L" + std::to_string(symbol.start_line + 1) + "-L" +
+         std::to_string(symbol.end_line + 1);
 }
 
 // The guide page's name: the guide's with ".html" for ".md".
@@ -214,6 +241,7 @@ void plan_guide(const ProjectGuides& project, const LinkedFiles& files, const Re
   const std::vector<std::size_t> offsets = target_offsets(text, links);
   const TextPositions positions(text);
   nlohmann::json targets = nlohmann::json::object();
+  std::string first_href;  // the code pane starts at the first symbol the guide links
   for (std::size_t index = 0; index < links.size(); ++index) {
     const GuideLink& l = links[index];
     if (!code_file::has_symbols(l.path)) continue;
@@ -233,7 +261,9 @@ void plan_guide(const ProjectGuides& project, const LinkedFiles& files, const Re
     }
     ++plan.rewritten;
     code_pages.emplace(l.path, l.version);
-    targets[target_of(l)] = {{"href", symbol_href(l.path, *symbol)}, {"title", l.name + " in " + l.path}};
+    const std::string href = symbol_href(l.path, *symbol);
+    if (first_href.empty()) first_href = href;
+    targets[target_of(l)] = {{"href", href}, {"title", l.name + " in " + l.path}};
   }
   auto rendered = project.reader->render(text, targets.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   if (!rendered) {
@@ -243,10 +273,15 @@ void plan_guide(const ProjectGuides& project, const LinkedFiles& files, const Re
     return;
   }
   entry.page = "guides/" + page_name(guide.path);
-  plan.files.push_back({util::join_path(out_dir, entry.page),
-                        page(util::last_component(guide.path), "../", guide.label,
-                             "<main class=\"guide\">\n" + rendered->html + "\n</main>\n"),
-                        {}});
+  std::string body = "<main class=\"guide\">\n" + rendered->html + "\n</main>\n";
+  if (!first_href.empty()) {
+    body = "<div class=\"reader\">\n" + body + "<iframe class=\"code-pane\" name=\"code\" title=\"Code\" src=\"" +
+           html_escape(first_href) + "\"></iframe>\n</div>\n";
+  }
+  plan.files.push_back(
+      {util::join_path(out_dir, entry.page),
+       page(util::last_component(guide.path), "../", guide.label, body, first_href.empty() ? "" : "with-code"),
+       {}});
   // Images inside the guides folder go along, at the same place below the guide pages.
   std::error_code error;
   const fs::path folder = fs::canonical(guides_folder, error);

@@ -1,8 +1,8 @@
 // The static site `quorvel export` writes: from the guide list's "Export
 // site…" in the app, and read in a real browser from its files: the index, a
 // guide, a symbol link that opens its file's page with the symbol's line
-// marked in the middle of the view, a link between guides, a broken link
-// marked and listed, HTML in a guide shown as text, and no request leaving the
+// marked in the middle of the view (beside the guide in a wide window), a
+// link between guides, a broken link marked and listed, HTML in a guide shown as text, and no request leaving the
 // site (an image on a server this test runs is never fetched).
 import { execFileSync } from 'node:child_process';
 import { createServer, type Server } from 'node:http';
@@ -109,7 +109,7 @@ describe('the exported site', () => {
     await screenshot(browser, '60-site-guide');
 
     await browser.$('a.symbol-link=greet').click();
-    await browser.waitUntil(async () => (await browser.getUrl()).endsWith('code/src/greet.js.html#L121'), {
+    await browser.waitUntil(async () => (await browser.getUrl()).endsWith('code/src/greet.js.html#L121-L121'), {
       timeout: 10_000,
       timeoutMsg: 'the symbol link did not open the code page',
     });
@@ -139,6 +139,26 @@ describe('the exported site', () => {
     await browser.$('a=more').click();
     await browser.$('h1=More').waitForExist({ timeout: 10_000 });
     expect(await browser.getUrl()).toMatch(/guides\/more\.html$/);
+  });
+
+  it('shows the code beside the guide in a wide window, and a symbol link opens there', async () => {
+    await browser.setWindowSize(1500, 900);
+    await browser.url(pathToFileURL(join(site, 'guides/tour.html')).href);
+    await browser.$('h1=Tour').waitForExist({ timeout: 10_000 });
+    const pane = browser.$('iframe.code-pane');
+    await pane.waitForDisplayed({ timeout: 10_000 });
+    await browser.$('a.symbol-link=greet').click();
+    await browser.switchFrame(await pane);
+    await browser
+      .waitUntil(async () => (await texts('.line.marked')).length === 1, { timeout: 10_000 })
+      .catch(async () => {
+        throw new Error(`the pane shows no marked line at ${await browser.execute(() => location.href)}`);
+      });
+    expect(await browser.execute(() => location.href)).toMatch(/code\/src\/greet\.js\.html#L121-L121$/);
+    await browser.switchFrame(null);
+    expect(await browser.getUrl()).toMatch(/guides\/tour\.html$/);
+    await screenshot(browser, '63-site-two-panes');
+    await browser.setWindowSize(1024, 730);
   });
 
   it('loads nothing from outside the site', async () => {
