@@ -123,14 +123,17 @@ TEST(CodeLinesHtml, NumbersEscapesAndColoursEachLine) {
     const char* expected;
   } cases[] = {
       {"", "a.txt",
-       "<pre class=\"code\"><span class=\"line\" id=\"L1\"><a class=\"n\" href=\"#L1\">1</a></span>\n</pre>\n"},
+       "<div class=\"code\"><div class=\"chunk\"><span class=\"line\" id=\"L1\"><a class=\"n\" "
+       "href=\"#L1\">1</a></span>\n</div></div>\n"},
       {"a<b & \"c\"\nlast", "a.txt",
-       "<pre class=\"code\"><span class=\"line\" id=\"L1\"><a class=\"n\" href=\"#L1\">1</a>a&lt;b &amp; &quot;c&quot;"
-       "</span>\n<span class=\"line\" id=\"L2\"><a class=\"n\" href=\"#L2\">2</a>last</span>\n</pre>\n"},
+       "<div class=\"code\"><div class=\"chunk\"><span class=\"line\" id=\"L1\"><a class=\"n\" "
+       "href=\"#L1\">1</a>a&lt;b &amp; &quot;c&quot;"
+       "</span>\n<span class=\"line\" id=\"L2\"><a class=\"n\" href=\"#L2\">2</a>last</span>\n</div></div>\n"},
       {"/* a\nb */ var x = 'y';\n", "a.js",
-       "<pre class=\"code\"><span class=\"line\" id=\"L1\"><a class=\"n\" href=\"#L1\">1</a><span class=\"tc\">/* a"
+       "<div class=\"code\"><div class=\"chunk\"><span class=\"line\" id=\"L1\"><a class=\"n\" href=\"#L1\">1</a><span "
+       "class=\"tc\">/* a"
        "</span></span>\n<span class=\"line\" id=\"L2\"><a class=\"n\" href=\"#L2\">2</a><span class=\"tc\">b */</span>"
-       " <span class=\"tk\">var</span> x = <span class=\"ts\">&#39;y&#39;</span>;</span>\n</pre>\n"},
+       " <span class=\"tk\">var</span> x = <span class=\"ts\">&#39;y&#39;</span>;</span>\n</div></div>\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(check::code_lines_html(c.source, c.path), c.expected) << c.source;
 }

@@ -53,7 +53,8 @@ img { max-width: 100%; }
 .symbol-link { color: #a6e22e; font-family: ui-monospace, "SFMono-Regular", Menlo, monospace; font-size: 0.92em; }
 .symbol-link.broken { color: #fd971f; text-decoration: underline wavy #fd971f; cursor: help; }
 .broken-list li, .unreadable-list li { font-family: ui-monospace, "SFMono-Regular", Menlo, monospace; font-size: 13px; }
-.code { margin: 0; padding: 8px 0; background: #272822; color: #f8f8f2; overflow-x: auto; line-height: 1.5; }
+.code { padding: 8px 0; background: #272822; color: #f8f8f2; overflow-x: auto; font-family: ui-monospace, "SFMono-Regular", Menlo, monospace; font-size: 13px; line-height: 19.5px; }
+.chunk { white-space: pre; content-visibility: auto; contain-intrinsic-size: auto 3900px; }
 .line { display: inline-block; min-width: 100%; padding-right: 16px; white-space: pre; }
 .line.marked { background: #49483e; box-shadow: inset 3px 0 #e6db74; }
 .n { display: inline-block; width: 5.5em; padding-right: 1.5em; text-align: right; color: #75715e; text-decoration: none; user-select: none; }
@@ -168,6 +169,10 @@ const char* token_class(TSNode node) {
   }
   return "tk";
 }
+
+// Lines per block of a code page: a block out of view is neither laid out
+// nor painted (content-visibility), so a page of 30,000 lines loads fast.
+constexpr std::size_t kChunkLines = 200;
 
 struct Token {
   std::uint32_t start, end;
@@ -318,11 +323,12 @@ std::string html_escape(std::string_view text) {
 
 std::string code_lines_html(std::string_view source, std::string_view grammar_path) {
   const std::vector<Token> tokens = tokens_of(source, grammar_path);
-  std::string html = "<pre class=\"code\">";
+  std::string html = "<div class=\"code\"><div class=\"chunk\">";
   std::size_t next_token = 0;
   const char* open = nullptr;  // the class of the span open on this line
   std::size_t line = 0;
   const auto start_line = [&] {
+    if (line > 0 && line % kChunkLines == 0) html += "</div>\n<div class=\"chunk\">";
     ++line;
     const std::string n = std::to_string(line);
     html += "<span class=\"line\" id=\"L" + n + "\"><a class=\"n\" href=\"#L" + n + "\">" + n + "</a>";
@@ -356,7 +362,7 @@ std::string code_lines_html(std::string_view source, std::string_view grammar_pa
     if (open != nullptr) html += "</span>";
     html += "</span>\n";
   }
-  html += "</pre>\n";
+  html += "</div></div>\n";
   return html;
 }
 

@@ -132,6 +132,15 @@ describe('the exported site', () => {
         throw new Error(`the symbol line is not marked in the middle: ${JSON.stringify(await placement())}`);
       });
     expect(await texts('.line.marked')).toHaveLength(1);
+    // Lines are drawn in blocks of 200; the block's end adds no blank line.
+    const steps = await browser.execute(() =>
+      [199, 200].map(
+        (n) =>
+          document.getElementById(`L${n + 1}`)!.getBoundingClientRect().top -
+          document.getElementById(`L${n}`)!.getBoundingClientRect().top,
+      ),
+    );
+    expect(steps[1]).toBe(steps[0]);
     expect((await texts('.line.marked'))[0]).toContain('function greet(name) {');
     await screenshot(browser, '61-site-code');
 

@@ -253,3 +253,34 @@ export async function typeAtGuideEnd(browser: Browser, text: string): Promise<vo
   });
   await browser.keys(text);
 }
+
+/** Median, 95th percentile and maximum of measured times, for a measurement's report. */
+export const summary = (values: number[]) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${sorted[sorted.length - 1].toFixed(1)} ms (n=${values.length})`;
+};
+
+/** Intervals between frames while `selector`'s element scrolls by `step` px each frame, for `frames` frames. */
+export function scrollFrames(browser: Browser, selector: string, step: number, frames: number): Promise<number[]> {
+  return browser.executeAsync(
+    (css: string, by: number, count: number, done: (intervals: number[]) => void) => {
+      const element = document.querySelector(css) as HTMLElement;
+      const intervals: number[] = [];
+      let last = performance.now();
+      const frame = () => {
+        const now = performance.now();
+        intervals.push(now - last);
+        last = now;
+        if (intervals.length > count) return done(intervals.slice(1));
+        element.scrollTop += by;
+        element.dispatchEvent(new WheelEvent('wheel', { deltaY: by, bubbles: true, cancelable: true }));
+        requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    },
+    selector,
+    step,
+    frames,
+  );
+}

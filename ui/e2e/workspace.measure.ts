@@ -8,7 +8,17 @@
 import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, it } from 'vitest';
-import { Browser, Fixtures, openFolder, projectConfig, startApp, stopApp, waitForTexts } from './support';
+import {
+  Browser,
+  Fixtures,
+  openFolder,
+  projectConfig,
+  scrollFrames,
+  startApp,
+  stopApp,
+  summary,
+  waitForTexts,
+} from './support';
 
 const reactDom = join(__dirname, '../node_modules/react-dom/cjs/react-dom-client.development.js');
 
@@ -20,36 +30,6 @@ function bigGuide(): string {
     definitions.push(`[${i}]: quorvels||0.1||src/react-dom.js||root:function_declaration:f${i}:identifier:symbol${i}`);
   }
   return text + '\n' + definitions.join('\n') + '\n';
-}
-
-const summary = (values: number[]) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${sorted[sorted.length - 1].toFixed(1)} ms (n=${values.length})`;
-};
-
-/** Intervals between frames while `selector`'s element scrolls by `step` px each frame, for `frames` frames. */
-function scrollFrames(browser: Browser, selector: string, step: number, frames: number): Promise<number[]> {
-  return browser.executeAsync(
-    (css: string, by: number, count: number, done: (intervals: number[]) => void) => {
-      const element = document.querySelector(css) as HTMLElement;
-      const intervals: number[] = [];
-      let last = performance.now();
-      const frame = () => {
-        const now = performance.now();
-        intervals.push(now - last);
-        last = now;
-        if (intervals.length > count) return done(intervals.slice(1));
-        element.scrollTop += by;
-        element.dispatchEvent(new WheelEvent('wheel', { deltaY: by, bubbles: true, cancelable: true }));
-        requestAnimationFrame(frame);
-      };
-      requestAnimationFrame(frame);
-    },
-    selector,
-    step,
-    frames,
-  );
 }
 
 describe('guide page timings', () => {

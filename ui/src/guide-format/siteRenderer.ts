@@ -6,12 +6,11 @@ import type { Element, ElementContent, Text } from 'hast';
 import { sanitize, defaultSchema } from 'hast-util-sanitize';
 import type { Schema } from 'hast-util-sanitize';
 import { toHtml } from 'hast-util-to-html';
-import type { Html, Image, ImageReference, Link, LinkReference, Parents } from 'mdast';
+import type { Html, Image, ImageReference, Link, LinkReference, Parents, Root } from 'mdast';
 import { defaultHandlers, toHast } from 'mdast-util-to-hast';
 import type { Handlers, State } from 'mdast-util-to-hast';
 import { SYMBOL_TARGET_PREFIX } from './document';
-import { readGuide } from './format';
-import { linkDefinitions, parseMarkdown } from './reader';
+import { GuideReadError, linkDefinitions, parseMarkdown } from './reader';
 
 /** Where a symbol link leads on the site; `href` is null for a link whose symbol was not found. */
 export interface SiteLinkTarget {
@@ -83,13 +82,18 @@ function decodedPath(url: string): string {
 /**
  * Renders a guide for the static site. `targets` gives, by full symbol-link
  * target (`quorvels||VERSION||PATH||ID`), where each symbol link leads; a
- * target missing from it renders as a broken link. The guide must be one the
- * editor opens (`readGuide`).
+ * target missing from it renders as a broken link. The export renders only
+ * guides the editor opens, as it has just read them (`readGuide`), so this
+ * does not read them again; a guide nested too deeply is refused here too.
  */
 export function renderGuideHtml(text: string, targets: Record<string, SiteLinkTarget>): SiteRendering {
-  const reading = readGuide(text);
-  if (!reading.ok) return { ok: false, message: reading.message };
-  const root = parseMarkdown(text);
+  let root: Root;
+  try {
+    root = parseMarkdown(text);
+  } catch (error) {
+    if (error instanceof GuideReadError) return { ok: false, message: error.message };
+    throw error;
+  }
   // A link's destination may be the label of a definition, as the writer numbers them.
   const definitions = linkDefinitions(root);
   const images = new Set<string>();
