@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -183,6 +184,28 @@ TEST_F(ExportTest, BrokenLinksAreReportedAndLeftOrStopEverythingWithStrict) {
   const std::string written = testing::read_text(out_dir() / "g.md");
   EXPECT_EQ(written,
             "[greet](https://host.example/" + head() + "/src/greet.js?s=2&e=2&c=10)\n\n[gone](" + gone + ")\n");
+}
+
+// With the project folder as the guides folder, what the file tree leaves
+// out is not copied: the repository, node_modules, the configured patterns.
+TEST_F(ExportTest, CopiesOnlyWhatTheFileTreeShows) {
+  make_project();
+  repo_->write("quorvel.json", R"({"directory": ".", "exclude": ["**/private"]})");
+  repo_->write("intro.md", "[greet](" + target("greet") + ")\n");
+  repo_->write("img/logo.png", "png");
+  repo_->write("node_modules/lib/index.js", "module.exports = 1;\n");
+  repo_->write("private/notes.txt", "not for the export\n");
+  commit_all();
+  testing::TempDir out;
+
+  const ExportRun run = this->run({"--out", out.path().string()});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  std::vector<std::string> written;
+  for (const auto& entry : fs::recursive_directory_iterator(out.path())) {
+    if (entry.is_regular_file()) written.push_back(entry.path().lexically_relative(out.path()).generic_string());
+  }
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"img/logo.png", "intro.md", "quorvel.json", "src/greet.js"}));
 }
 
 // Line numbers are only true of files as committed: anything else is

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "file_tree/exclusions.h"
 #include "util/files.h"
 #include "util/path.h"
 
@@ -21,12 +22,23 @@ errors::Result<errors::Done> plan_copies(const std::string& guides_folder, const
                                          const std::string& out_dir, ExportPlan& plan) {
   std::set<std::string> guides;
   for (const ReadGuide& guide : project.guides) guides.insert(util::last_component(guide.path));
+  // What the file tree leaves out stays out: node_modules, hidden entries
+  // (.git) and the configured patterns, which matters most when the guides
+  // folder is the project folder itself.
   std::error_code error;
+  const std::string root = fs::weakly_canonical(project.project.path, error).string();
+  if (error) return errors::AppError::io_error(error);
+  const auto exclusions = file_tree::Exclusions::compile(project.config.exclude, util::join_path(root, ""));
+  if (!exclusions) return exclusions.error();
   fs::recursive_directory_iterator walk(guides_folder, error);
   for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
     const fs::path relative = walk->path().lexically_relative(guides_folder);
     const std::string name = walk->path().filename().string();
     std::error_code type_error;
+    if (exclusions->excludes(walk->path().string())) {
+      if (walk->is_directory(type_error)) walk.disable_recursion_pending();
+      continue;
+    }
     if (!walk->is_regular_file(type_error) || name.starts_with(util::kTempPrefix)) continue;
     if (walk.depth() == 0 && guides.contains(name)) continue;
     plan.files.push_back({util::join_path(out_dir, relative.string()), {}, walk->path().string()});

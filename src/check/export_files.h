@@ -28,7 +28,9 @@ struct ExportPlan {
 };
 
 // Plans copying the files of `guides_folder` that are not guides of
-// `project` into `out_dir`, keeping their places below it.
+// `project` into `out_dir`, keeping their places below it; what the file
+// tree leaves out (hidden entries, node_modules, the configured patterns) is
+// not copied.
 errors::Result<errors::Done> plan_copies(const std::string& guides_folder, const ProjectGuides& project,
                                          const std::string& out_dir, ExportPlan& plan);
 
