@@ -120,6 +120,9 @@ const EditCase kCases[] = {
     {"css earlier rule deleted", "s.css", kRules, ".a { color: blue; }\n", "color", 1, 0},
     {"css own declaration edited", "s.css", kRules, ".a { color: red; }\n.a { color: green; }\n", "color", 1,
      std::nullopt},
+    // An id selector's "#" follows a ":" in the chain, which is no ordinal.
+    {"css id selector rules", "s.css", "#nav a { color: red; }\n#nav a { color: blue; }\n",
+     "#nav a { color: red; }\n#nav a { color: red; }\n#nav a { color: blue; }\n", "color", 1, 2},
 };
 
 class IdentifiersV3Test : public testing::IdentifierTest {

@@ -791,14 +791,18 @@ std::optional<std::string_view> split_fingerprint(std::string_view id, Print& pr
     return true;
   };
   std::string_view rest = id;
+  // A ":#" that is not the ending `:#ORDINAL/COPIES` belongs to the chain: a
+  // CSS rule's selector segment starts with "#" for an id selector.
   if (const auto hash = rest.rfind(":#"); hash != std::string_view::npos) {
     const std::string_view count = rest.substr(hash + 2);
     const auto slash = count.find('/');
-    if (slash == std::string_view::npos || !number(count.substr(0, slash), print.ordinal) ||
-        !number(count.substr(slash + 1), print.copies) || print.copies < 2 || print.ordinal > print.copies) {
-      return std::nullopt;
+    if (slash != std::string_view::npos && digits(count.substr(0, slash)) && digits(count.substr(slash + 1))) {
+      if (!number(count.substr(0, slash), print.ordinal) || !number(count.substr(slash + 1), print.copies) ||
+          print.copies < 2 || print.ordinal > print.copies) {
+        return std::nullopt;
+      }
+      rest = rest.substr(0, hash);
     }
-    rest = rest.substr(0, hash);
   }
   const auto at = rest.rfind(":@");
   if (at == std::string_view::npos) return std::nullopt;

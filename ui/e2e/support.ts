@@ -15,11 +15,8 @@ function required(name: string): string {
   return value;
 }
 
-/**
- * Starts the application under WebKitWebDriver with --automation and `args`:
- * build/quorvel, or the program named by the environment variable `binaryVariable`.
- */
-export async function startApp(binaryVariable = 'QUORVEL_BINARY', args: string[] = []): Promise<Browser> {
+/** Starts the WebKit program `binary` under WebKitWebDriver in automation mode, with `args`. */
+async function startDriven(browserName: string, binary: string, args: string[]): Promise<Browser> {
   const browser = await remote({
     hostname: '127.0.0.1',
     port: Number(required('QUORVEL_DRIVER_PORT')),
@@ -28,9 +25,9 @@ export async function startApp(binaryVariable = 'QUORVEL_BINARY', args: string[]
     connectionRetryTimeout: 30_000,
     connectionRetryCount: 1,
     capabilities: {
-      browserName: 'quorvel',
+      browserName,
       'wdio:enforceWebDriverClassic': true,
-      'webkitgtk:browserOptions': { binary: required(binaryVariable), args: ['--automation', ...args] },
+      'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
     } as WebdriverIO.Capabilities,
   });
   await browser.setTimeout({ pageLoad: 15_000, script: 15_000 });
@@ -38,25 +35,19 @@ export async function startApp(binaryVariable = 'QUORVEL_BINARY', args: string[]
 }
 
 /**
+ * Starts the application under WebKitWebDriver with --automation and `args`:
+ * build/quorvel, or the program named by the environment variable `binaryVariable`.
+ */
+export function startApp(binaryVariable = 'QUORVEL_BINARY', args: string[] = []): Promise<Browser> {
+  return startDriven('quorvel', required(binaryVariable), args);
+}
+
+/**
  * Starts WebKit's own small browser (MiniBrowser, named by QUORVEL_SITE_BROWSER)
  * under WebKitWebDriver, for pages that are not the application's.
  */
-export async function startSiteBrowser(): Promise<Browser> {
-  const browser = await remote({
-    hostname: '127.0.0.1',
-    port: Number(required('QUORVEL_DRIVER_PORT')),
-    path: '/',
-    logLevel: 'warn',
-    connectionRetryTimeout: 30_000,
-    connectionRetryCount: 1,
-    capabilities: {
-      browserName: 'MiniBrowser',
-      'wdio:enforceWebDriverClassic': true,
-      'webkitgtk:browserOptions': { binary: required('QUORVEL_SITE_BROWSER'), args: ['--automation'] },
-    } as WebdriverIO.Capabilities,
-  });
-  await browser.setTimeout({ pageLoad: 15_000, script: 15_000 });
-  return browser;
+export function startSiteBrowser(): Promise<Browser> {
+  return startDriven('MiniBrowser', required('QUORVEL_SITE_BROWSER'), []);
 }
 
 /** Ends the session; the application quits with its last window. */
