@@ -125,6 +125,9 @@ TEST(CodeLinesHtml, NumbersEscapesAndColoursEachLine) {
       {"", "a.txt",
        "<div class=\"code\"><div class=\"chunk\"><span class=\"line\" id=\"L1\"><a class=\"n\" "
        "href=\"#L1\">1</a></span>\n</div></div>\n"},
+      {"a>b 'd'", "a.txt",
+       "<div class=\"code\"><div class=\"chunk\"><span class=\"line\" id=\"L1\"><a class=\"n\" "
+       "href=\"#L1\">1</a>a&gt;b &#39;d&#39;</span>\n</div></div>\n"},
       {"a<b & \"c\"\nlast", "a.txt",
        "<div class=\"code\"><div class=\"chunk\"><span class=\"line\" id=\"L1\"><a class=\"n\" "
        "href=\"#L1\">1</a>a&lt;b &amp; &quot;c&quot;"
