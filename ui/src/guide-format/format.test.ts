@@ -144,9 +144,9 @@ describe('reading', () => {
     ['an angle-bracket autolink', '<http://x.org>', doc(para(text('http://x.org', link('http://x.org'))))],
     ['a bare address as the text it is', 'see www.x.org or a@b.org', doc(para(text('see www.x.org or a@b.org')))],
     [
-      'a symbol target with extra pieces',
+      'a symbol target whose identifier holds the separator',
       '[s](0)\n\n[0]: quorvels||1||p||i||more',
-      doc(para(symbol('s', 'p', 'i', '1'))),
+      doc(para(symbol('s', 'p', 'i||more', '1'))),
     ],
     ['a symbol target with missing pieces', '[s](0)\n\n[0]: quorvels||1', doc(para(symbol('s', '', '', '1')))],
     [
@@ -237,9 +237,11 @@ describe('link destinations', () => {
       doc(para(text('t', link('')))),
     );
   });
-  it('keeps symbol fields with blanks and line ends', () => {
-    const input = doc(para(symbol('n', 'dir with blank/a>b.ts', 'id\nx', '0.1')));
-    expect(markdownToDocument(documentToMarkdown(input))).toEqual(input);
+  it('keeps symbol fields with blanks, line ends and the separator', () => {
+    for (const id of ['id\nx', 'root:switch_case:||:identifier:state']) {
+      const input = doc(para(symbol('n', 'dir with blank/a>b.ts', id, '0.1')));
+      expect(markdownToDocument(documentToMarkdown(input))).toEqual(input);
+    }
   });
 });
 

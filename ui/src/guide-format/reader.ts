@@ -212,9 +212,12 @@ function plainText(nodes: PhrasingContent[]): string {
   return text;
 }
 
+// The identifier is the last field and takes the rest of the target: rules
+// that name a node by its text can put the separator in one (a `case "||":`).
 function symbolLinkFromTarget(url: string, name: string): DocNode {
   const pieces = url.split(SYMBOL_TARGET_SEPARATOR);
-  return { type: 'symbolLink', attrs: { name, path: pieces[2] ?? '', id: pieces[3] ?? '', version: pieces[1] ?? '' } };
+  const id = pieces.slice(3).join(SYMBOL_TARGET_SEPARATOR);
+  return { type: 'symbolLink', attrs: { name, path: pieces[2] ?? '', id, version: pieces[1] ?? '' } };
 }
 
 const EMPHASIS_NODE_MARKS: Record<string, string> = { strong: 'bold', emphasis: 'italic', delete: 'strike' };
