@@ -72,6 +72,8 @@ TEST_F(CodeCommandsTest, AnswersCarryTheWireShapes) {
                  {{"filePath", (dir_.path() / "src/greet.js").string()}, {"row", 0u}, {"column", 9u}})
                 .ok,
             true);
+  EXPECT_EQ(call("symbols_for_file", {{"filePath", "src/greet.js"}, {"form", "compact"}}).value,
+            R"({"compact":[0,9,0,14,0,15,0,19,0,30,0,34,0,35,0,41]})");
   dir_.write("empty.rs", "");
   EXPECT_EQ(call("symbols_for_file", {{"filePath", "empty.rs"}}), (Answer{true, R"({"items":[]})"}));
 }
@@ -81,6 +83,24 @@ TEST(CodeRangesTextTest, MatchesTheJsonForm) {
        {message::CodeRanges{}, message::CodeRanges{{{0, 0, 0, 0}}},
         message::CodeRanges{{{1, 22, 333, 4444}, {UINT64_MAX, 9, 10, UINT64_MAX}, {0, 1, 0, 2}}}}) {
     EXPECT_EQ(message::code_ranges_to_json_text(ranges), message::Json(ranges).dump());
+  }
+}
+
+// The compact form read back as a page reads it: running sums of the row steps.
+TEST(CodeRangesTextTest, CompactFormReadsBackAsTheRanges) {
+  for (const message::CodeRanges& ranges :
+       {message::CodeRanges{}, message::CodeRanges{{{0, 0, 0, 0}}},
+        message::CodeRanges{{{1, 22, 333, 4444}, {7, 9, 7, 12}, {2, 1, 3, 0}, {2, 5, 2, 6}}}}) {
+    const auto compact = nlohmann::json::parse(message::code_ranges_to_compact_json_text(ranges))["compact"];
+    ASSERT_EQ(compact.size(), ranges.items.size() * 4);
+    std::int64_t row = 0;
+    for (std::size_t i = 0; i < ranges.items.size(); ++i) {
+      row += compact[4 * i].get<std::int64_t>();
+      const message::CodeRange read{static_cast<std::uint64_t>(row), compact[4 * i + 1].get<std::uint64_t>(),
+                                    static_cast<std::uint64_t>(row + compact[4 * i + 2].get<std::int64_t>()),
+                                    compact[4 * i + 3].get<std::uint64_t>()};
+      EXPECT_EQ(message::Json(read), message::Json(ranges.items[i])) << i;
+    }
   }
 }
 
@@ -106,6 +126,10 @@ TEST_F(CodeCommandsTest, ArgumentsAreDecodedBeforeTheCommandRuns) {
                                 "symbol_details_from_id missing required key version")
                                .dump()}));
   EXPECT_EQ(call("symbols_for_file", {{"file_path", "greet.js"}}).ok, false);
+  EXPECT_EQ(call("symbols_for_file", {{"filePath", "greet.js"}, {"form", "short"}}),
+            (Answer{false, json("invalid args `form` for command `symbols_for_file`: invalid value: string "
+                                "\"short\", expected \"full\" or \"compact\"")
+                               .dump()}));
 }
 
 TEST_F(CodeCommandsTest, EveryFailureAnswersNull) {

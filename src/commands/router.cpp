@@ -45,9 +45,10 @@ struct SaveArgs {
   std::string path;
   std::string content;
 };
-struct FileArgs {
+struct SymbolsArgs {
   std::string file_path;
   std::string version;
+  std::string form;  // "full" (objects) or "compact" (one flat array)
 };
 struct PositionArgs {
   std::string file_path;
@@ -247,12 +248,22 @@ const std::vector<Command>& command_table() {
                         }),
       command<NoArgs>("get_languages", kParallel, {},
                       [](const NoArgs&, app::GuidesApp&) { return success(code::get_languages()); }),
-      command<FileArgs>(
-          "symbols_for_file", kParallel, {{"filePath", &FileArgs::file_path}, {"version", &FileArgs::version, "0.1"}},
-          [](const FileArgs& a, app::GuidesApp& app) {
-            const auto ranges = code::symbols_for_file(a.file_path, app, a.version);
-            return ranges.ok() ? Answer{true, message::code_ranges_to_json_text(ranges.value())} : null_answer();
-          }),
+      command<SymbolsArgs>("symbols_for_file", kParallel,
+                           {{"filePath", &SymbolsArgs::file_path},
+                            {"version", &SymbolsArgs::version, "0.1"},
+                            {"form", &SymbolsArgs::form, "full"}},
+                           [](const SymbolsArgs& a, app::GuidesApp& app) {
+                             if (a.form != "full" && a.form != "compact") {
+                               return failure_text("invalid args `form` for command `symbols_for_file`: invalid value: " +
+                                                   message::describe_json_value(message::Json(a.form)) +
+                                                   ", expected \"full\" or \"compact\"");
+                             }
+                             const auto ranges = code::symbols_for_file(a.file_path, app, a.version);
+                             if (!ranges.ok()) return null_answer();
+                             return Answer{true, a.form == "compact"
+                                                     ? message::code_ranges_to_compact_json_text(ranges.value())
+                                                     : message::code_ranges_to_json_text(ranges.value())};
+                           }),
       command<PositionArgs>("find_symbol_in_position", kParallel,
                             {{"filePath", &PositionArgs::file_path},
                              {"row", &PositionArgs::row},

@@ -99,6 +99,33 @@ std::string code_ranges_to_json_text(const CodeRanges& ranges) {
   return out;
 }
 
+std::string code_ranges_to_compact_json_text(const CodeRanges& ranges) {
+  std::string out;
+  out.reserve(14 + ranges.items.size() * 16);
+  out += "{\"compact\":[";
+  auto number = [&out](std::int64_t value) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  };
+  std::uint64_t previous_row = 0;
+  for (std::size_t i = 0; i < ranges.items.size(); ++i) {
+    const CodeRange& r = ranges.items[i];
+    if (i) out += ',';
+    // Differences of unsigned rows, read back as signed: a range that starts
+    // above the one before it gives a negative step.
+    number(static_cast<std::int64_t>(r.start_row - previous_row));
+    out += ',';
+    number(static_cast<std::int64_t>(r.start_col));
+    out += ',';
+    number(static_cast<std::int64_t>(r.end_row - r.start_row));
+    out += ',';
+    number(static_cast<std::int64_t>(r.end_col));
+    previous_row = r.start_row;
+  }
+  out += "]}";
+  return out;
+}
+
 void FileNodeBuilder::add_entry(std::string_view name, std::string_view path, bool is_folder) {
   FileNode* node;
   if (!started_) {

@@ -84,6 +84,13 @@ void append_json_string(std::string& out, std::string_view text);
 // ranges skip the intermediate JSON document.
 std::string code_ranges_to_json_text(const CodeRanges& ranges);
 
+// The same ranges as one flat array of small numbers, four per range:
+// {"compact":[start_row - the previous range's start_row (0 before the
+// first), start_col, end_row - start_row, end_col, ...]}. Ranges in file
+// order make every number short, so a file with tens of thousands of
+// symbols answers in a fraction of the text.
+std::string code_ranges_to_compact_json_text(const CodeRanges& ranges);
+
 // A FileNode tree as a stream, root first: a folder's entries come between
 // its own add_entry and its leave_folder; a file has no leave_folder.
 class FileNodeSink {
