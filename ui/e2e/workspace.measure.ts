@@ -93,19 +93,7 @@ describe('guide page timings', () => {
       observer.observe(document.body, { childList: true, subtree: true });
     });
     await browser.$(`//*[normalize-space(text())=${JSON.stringify(name)}]`).click();
-    await browser.waitUntil(
-      async () =>
-        (
-          await browser
-            .$('.guideHeader')
-            .getText()
-            .catch(() => '')
-        ).includes(`/ ${name}`),
-      {
-        timeout: 90_000,
-        timeoutMsg: `the guide page of ${name} did not show`,
-      },
-    );
+    await waitForTexts(browser, `/ ${name}`);
   }
 
   it('draws the rows of a 100,000-file tree within a frame, and scrolls them', async () => {
@@ -135,6 +123,26 @@ describe('guide page timings', () => {
 
   it('marks every symbol of a 1.2 MB script, and scrolls with the marks on', async () => {
     await openGuide('small.md');
+    await browser.execute(() => {
+      type Handler = { postMessage(message: unknown): Promise<unknown> };
+      const page = window as unknown as {
+        webkit: { messageHandlers: { quorvel: Handler } };
+        keptSymbolsHandler?: Handler;
+        times: Record<string, number>;
+      };
+      // When the file's text and its symbols were asked for, and when the symbols came back.
+      const handler = page.webkit.messageHandlers.quorvel;
+      const original = handler.postMessage.bind(handler);
+      handler.postMessage = async (message: unknown) => {
+        const command = (message as { cmd?: string })?.cmd;
+        if (command === 'get_file_content') page.times.shown ??= performance.now();
+        if (command === 'symbols_for_file') page.times.asked = performance.now();
+        const reply = await original(message);
+        if (command === 'symbols_for_file') page.times.answered = performance.now();
+        return reply;
+      };
+      page.keptSymbolsHandler = handler;
+    });
     for (const name of ['src', 'react-dom.js']) {
       const row = browser.$(`//*[@role="treeitem"][normalize-space(.)="${name}"]`);
       await row.waitForExist({ timeout: 20_000 });
@@ -143,31 +151,46 @@ describe('guide page timings', () => {
     await browser.$('.codeViewer .view-lines').waitForExist({ timeout: 30_000 });
     const button = browser.$('button[aria-label="Insert code location"]');
     await button.waitForClickable({ timeout: 10_000 });
-    await browser.execute(() => {
-      const page = window as unknown as { times: Record<string, number> };
-      page.times = {};
-      document.querySelector('button[aria-label="Insert code location"]')!.addEventListener(
-        'click',
-        () => {
-          page.times.click = performance.now();
-          const poll = () => {
-            if (document.querySelector('.linkableDecoration')) page.times.marked = performance.now();
-            else requestAnimationFrame(poll);
-          };
-          requestAnimationFrame(poll);
-        },
-        { capture: true, once: true },
+    // Link mode from a click to the first marks on screen; the button's
+    // second click ends it again.
+    const clickToMarks = async () => {
+      await browser.execute(() => {
+        const page = window as unknown as { times: Record<string, number> };
+        delete page.times.marked;
+        document.querySelector('button[aria-label="Insert code location"]')!.addEventListener(
+          'click',
+          () => {
+            page.times.click = performance.now();
+            const poll = () => {
+              if (document.querySelector('.linkableDecoration')) page.times.marked = performance.now();
+              else requestAnimationFrame(poll);
+            };
+            requestAnimationFrame(poll);
+          },
+          { capture: true, once: true },
+        );
+      });
+      await button.click();
+      await browser.waitUntil(
+        () => browser.execute(() => (window as unknown as { times: { marked?: number } }).times.marked !== undefined),
+        { timeout: 60_000 },
       );
-    });
-    await button.click();
-    await browser.waitUntil(
-      () => browser.execute(() => (window as unknown as { times: { marked?: number } }).times.marked !== undefined),
-      {
-        timeout: 60_000,
-      },
+      return browser.execute(() => ({ ...(window as unknown as { times: Record<string, number> }).times }));
+    };
+    const first = await clickToMarks();
+    console.log(
+      `link mode on a 1.2 MB script, clicked as soon as it shows: click to marks drawn ${(first.marked - first.click).toFixed(1)} ms`,
     );
-    const times = await browser.execute(() => (window as unknown as { times: Record<string, number> }).times);
-    console.log(`link mode on a 1.2 MB script: click to marks drawn ${(times.marked - times.click).toFixed(1)} ms`);
+    console.log(
+      `  symbols asked ${(first.asked - first.shown).toFixed(1)} ms after the text, answered ` +
+        `${(first.answered - first.asked).toFixed(1)} ms later, ${(first.answered - first.click).toFixed(1)} ms after the click`,
+    );
+    await button.click();
+    await browser.pause(3000);
+    const settled = await clickToMarks();
+    console.log(
+      `link mode on a 1.2 MB script, clicked once the page is still: click to marks drawn ${(settled.marked - settled.click).toFixed(1)} ms`,
+    );
     console.log(
       `code view scrolling with marks on, frame intervals: ${summary(await scrollFrames(browser, '.codeViewer .monaco-scrollable-element', 200, 60))}`,
     );

@@ -34,7 +34,11 @@ describe('BackendClient', () => {
     ['get_languages', () => backendClient.getLanguages(), undefined],
     ['save_file_content', () => backendClient.saveFileContent('g.md', '# G'), { path: 'g.md', content: '# G' }],
     ['create_guide', () => backendClient.createGuide(' intro '), { name: ' intro ' }],
-    ['symbols_for_file', () => backendClient.getSymbolsForFile('a.ts', '0.3'), { filePath: 'a.ts', version: '0.3' }],
+    [
+      'symbols_for_file',
+      () => backendClient.getSymbolRanges('a.ts', '0.3'),
+      { filePath: 'a.ts', version: '0.3', form: 'compact' },
+    ],
   ])('%s', async (command, call, args) => {
     vi.mocked(invoke).mockClear();
     await call();

@@ -4,7 +4,7 @@
 import { invoke } from './transport';
 import type {
   CodeRange,
-  CodeRanges,
+  CompactRanges,
   CodeSymbol,
   Document,
   FileNode,
@@ -62,9 +62,9 @@ export class BackendClient {
     return invoke('get_languages');
   }
 
-  /** The ranges of the symbols a link made by the rules of `version` can point at. */
-  getSymbolsForFile(filePath: string, version: string): Promise<CodeRanges | null> {
-    return invoke('symbols_for_file', { filePath, version });
+  /** The ranges of the symbols a link made by the rules of `version` can point at, in the compact form. */
+  getSymbolRanges(filePath: string, version: string): Promise<CompactRanges | null> {
+    return invoke('symbols_for_file', { filePath, version, form: 'compact' });
   }
 
   /** Changes on disk since the watcher's generation `since`, and the stamps of `guide` and `file` ("" for none). */

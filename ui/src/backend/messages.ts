@@ -19,8 +19,13 @@ export interface CodeRange {
   end_col: number;
 }
 
-export interface CodeRanges {
-  items: CodeRange[];
+/**
+ * Symbol ranges as one flat array, four numbers per range: the step of its
+ * start row from the previous range's (from 0 for the first), its start
+ * column, its row count beyond the first and its end column.
+ */
+export interface CompactRanges {
+  compact: number[];
 }
 
 export interface CodeSymbol {

@@ -15,8 +15,8 @@ import { useCurrentFileStore } from '../stores/currentFileStore';
 import { useLanguagesStore } from '../stores/languagesStore';
 import { isLinkable, linkModeTooltip, NEW_LINK_VERSION } from './linking';
 import type { CodeEditor } from './monaco';
-import { markWindowAround, rangesInWindow, windowCovers, type LineWindow } from './markWindow';
-import { LineIndex, type EditorRange } from './positions';
+import { markWindowAround, SymbolRanges, windowCovers, type LineWindow } from './markWindow';
+import { LineIndex } from './positions';
 import './codeView.css';
 
 export interface CodeClick {
@@ -122,13 +122,32 @@ function CodeViewerPane({ activeFilePath, onCodeClick, onCodeViewer }: CodeViewe
     }
   }, [content, path, hasPath]);
 
+  // A linkable file's symbol ranges are asked for as soon as it shows (and
+  // again for each new text), so link mode marks from an answer already here.
+  const [symbols, setSymbols] = useState<{ path: string; content: string; ranges: SymbolRanges } | null>(null);
+  useEffect(() => {
+    if (!linkable || activeFilePath === null || content === null) return;
+    let current = true;
+    backendClient.getSymbolRanges(activeFilePath, NEW_LINK_VERSION).then(
+      (answer) => {
+        if (!current) return;
+        if (!answer?.compact) return console.error('No symbols for', activeFilePath, answer);
+        setSymbols({ path: activeFilePath, content, ranges: SymbolRanges.fromCompact(answer.compact) });
+      },
+      (error: unknown) => console.error('Symbols request failed for', activeFilePath, error),
+    );
+    return () => {
+      current = false;
+    };
+  }, [linkable, activeFilePath, content]);
+  const ranges =
+    symbols !== null && symbols.path === activeFilePath && symbols.content === content ? symbols.ranges : null;
+
   // Link mode marks the symbols of the shown file: those on the lines in view
   // and a margin around them, again whenever scrolling leaves that window.
   useEffect(() => {
-    if (!editor || !linkMode || activeFilePath === null) return;
-    let current = true;
+    if (!editor || !linkMode || ranges === null) return;
     const marks = editor.createDecorationsCollection();
-    let ranges: EditorRange[] = [];
     let marked: LineWindow | null = null;
     const markVisible = () => {
       const visible = editor.getVisibleRanges();
@@ -137,29 +156,20 @@ function CodeViewerPane({ activeFilePath, onCodeClick, onCodeViewer }: CodeViewe
       const last = visible[visible.length - 1].endLineNumber;
       if (windowCovers(marked, first, last)) return;
       marked = markWindowAround(first, last);
+      const index = latest.current.lineIndex;
       marks.set(
-        rangesInWindow(ranges, marked).map((range) => ({ range, options: { inlineClassName: 'linkableDecoration' } })),
+        ranges
+          .inWindow(marked)
+          .map((range) => ({ range: index.editorRange(range), options: { inlineClassName: 'linkableDecoration' } })),
       );
     };
     const scrolling = editor.onDidScrollChange(markVisible);
-    backendClient.getSymbolsForFile(activeFilePath, NEW_LINK_VERSION).then(
-      (answer) => {
-        if (!current) return;
-        if (!answer?.items) return console.error('No symbols for', activeFilePath, answer);
-        const index = latest.current.lineIndex;
-        ranges = answer.items
-          .map((range) => index.editorRange(range))
-          .sort((a, b) => a.startLineNumber - b.startLineNumber);
-        markVisible();
-      },
-      (error: unknown) => console.error('Symbols request failed for', activeFilePath, error),
-    );
+    markVisible();
     return () => {
-      current = false;
       scrolling.dispose();
       marks.clear();
     };
-  }, [editor, linkMode, activeFilePath]);
+  }, [editor, linkMode, ranges]);
 
   // The highlight belongs to the file it was set with; another file shown later does not get it.
   const highlightPath = useRef<string | null>(null);
