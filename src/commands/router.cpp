@@ -248,22 +248,22 @@ const std::vector<Command>& command_table() {
                         }),
       command<NoArgs>("get_languages", kParallel, {},
                       [](const NoArgs&, app::GuidesApp&) { return success(code::get_languages()); }),
-      command<SymbolsArgs>("symbols_for_file", kParallel,
-                           {{"filePath", &SymbolsArgs::file_path},
-                            {"version", &SymbolsArgs::version, "0.1"},
-                            {"form", &SymbolsArgs::form, "full"}},
-                           [](const SymbolsArgs& a, app::GuidesApp& app) {
-                             if (a.form != "full" && a.form != "compact") {
-                               return failure_text("invalid args `form` for command `symbols_for_file`: invalid value: " +
-                                                   message::describe_json_value(message::Json(a.form)) +
-                                                   ", expected \"full\" or \"compact\"");
-                             }
-                             const auto ranges = code::symbols_for_file(a.file_path, app, a.version);
-                             if (!ranges.ok()) return null_answer();
-                             return Answer{true, a.form == "compact"
-                                                     ? message::code_ranges_to_compact_json_text(ranges.value())
-                                                     : message::code_ranges_to_json_text(ranges.value())};
-                           }),
+      command<SymbolsArgs>(
+          "symbols_for_file", kParallel,
+          {{"filePath", &SymbolsArgs::file_path},
+           {"version", &SymbolsArgs::version, "0.1"},
+           {"form", &SymbolsArgs::form, "full"}},
+          [](const SymbolsArgs& a, app::GuidesApp& app) {
+            if (a.form != "full" && a.form != "compact") {
+              return failure_text("invalid args `form` for command `symbols_for_file`: invalid value: " +
+                                  message::describe_json_value(message::Json(a.form)) +
+                                  ", expected \"full\" or \"compact\"");
+            }
+            const auto ranges = code::symbols_for_file(a.file_path, app, a.version);
+            if (!ranges.ok()) return null_answer();
+            return Answer{true, a.form == "compact" ? message::code_ranges_to_compact_json_text(ranges.value())
+                                                    : message::code_ranges_to_json_text(ranges.value())};
+          }),
       command<PositionArgs>("find_symbol_in_position", kParallel,
                             {{"filePath", &PositionArgs::file_path},
                              {"row", &PositionArgs::row},
