@@ -8,7 +8,16 @@ import { copyFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { afterAll, beforeAll, describe, it } from 'vitest';
-import { Browser, Fixtures, projectConfig, scrollFrames, startSiteBrowser, stopApp, summary } from './support';
+import {
+  Browser,
+  Fixtures,
+  projectConfig,
+  quantile,
+  scrollFrames,
+  startSiteBrowser,
+  stopApp,
+  summary,
+} from './support';
 
 const reactDom = join(__dirname, '../node_modules/react-dom/cjs/react-dom-client.development.js');
 
@@ -61,9 +70,8 @@ describe('site page timings', () => {
     );
     const idle = await scrollFrames(browser, 'html', 0, 120);
     const scrolling = await scrollFrames(browser, 'html', 40, 120);
-    const p95 = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(0.95 * values.length)];
     console.log(`frames standing still: ${summary(idle)}`);
     console.log(`frames scrolling 40 px a frame: ${summary(scrolling)}`);
-    console.log(`scrolling p95 / standing p95: ${(p95(scrolling) / p95(idle)).toFixed(2)}`);
+    console.log(`scrolling p95 / standing p95: ${(quantile(scrolling, 0.95) / quantile(idle, 0.95)).toFixed(2)}`);
   });
 });

@@ -245,12 +245,16 @@ export async function typeAtGuideEnd(browser: Browser, text: string): Promise<vo
   await browser.keys(text);
 }
 
-/** Median, 95th percentile and maximum of measured times, for a measurement's report. */
-export const summary = (values: number[]) => {
+/** The `q` quantile (0 to 1) of measured times. */
+export const quantile = (values: number[], q: number) => {
   const sorted = [...values].sort((a, b) => a - b);
-  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-  return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${sorted[sorted.length - 1].toFixed(1)} ms (n=${values.length})`;
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 };
+
+/** Median, 95th percentile and maximum of measured times, for a measurement's report. */
+export const summary = (values: number[]) =>
+  `median ${quantile(values, 0.5).toFixed(1)} ms, p95 ${quantile(values, 0.95).toFixed(1)} ms, ` +
+  `max ${quantile(values, 1).toFixed(1)} ms (n=${values.length})`;
 
 /** Intervals between frames while `selector`'s element scrolls by `step` px each frame, for `frames` frames. */
 export function scrollFrames(browser: Browser, selector: string, step: number, frames: number): Promise<number[]> {

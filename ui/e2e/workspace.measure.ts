@@ -13,6 +13,7 @@ import {
   Fixtures,
   openFolder,
   projectConfig,
+  quantile,
   scrollFrames,
   startApp,
   stopApp,
@@ -191,8 +192,15 @@ describe('guide page timings', () => {
     console.log(
       `link mode on a 1.2 MB script, clicked once the page is still: click to marks drawn ${(settled.marked - settled.click).toFixed(1)} ms`,
     );
+    const codeScroller = '.codeViewer .monaco-scrollable-element';
+    const marksOn = await scrollFrames(browser, codeScroller, 200, 60);
+    console.log(`code view scrolling with marks on, frame intervals: ${summary(marksOn)}`);
+    // The baseline: the same scrolling further down, over lines not yet shown, with link mode off.
+    await button.click();
+    const marksOff = await scrollFrames(browser, codeScroller, 200, 60);
+    console.log(`the same with link mode off, frame intervals: ${summary(marksOff)}`);
     console.log(
-      `code view scrolling with marks on, frame intervals: ${summary(await scrollFrames(browser, '.codeViewer .monaco-scrollable-element', 200, 60))}`,
+      `  p95 with marks on / p95 with link mode off: ${(quantile(marksOn, 0.95) / quantile(marksOff, 0.95)).toFixed(2)}`,
     );
   });
 
