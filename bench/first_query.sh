@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The first symbol query as whole processes: quorvel-headless opening a
 # project and answering symbols_for_file on react-dom's 1 MB development build
+# as the code view asks for it, under the newest rules in the compact form
 # (process start, parse, symbols and the JSON answer), against a process that
 # only parses the same bytes with tree-sitter; both started through sh, which
 # feeds the requests. Prints the mean wall and CPU times and their ratios.
@@ -14,10 +15,10 @@ trap 'rm -rf "$project"' EXIT
 mkdir -p "$project/docs"
 echo '{"directory": "docs", "exclude": []}' > "$project/quorvel.json"
 cp "$source_file" "$project/react-dom.js"
-printf '{"cmd":"open_project","args":{"path":"%s"}}\n{"cmd":"symbols_for_file","args":{"filePath":"react-dom.js","version":"0.2"}}\n' \
+printf '{"cmd":"open_project","args":{"path":"%s"}}\n{"cmd":"symbols_for_file","args":{"filePath":"react-dom.js","version":"0.3","form":"compact"}}\n' \
   "$project" > "$project/requests"
 answer=$("$build/quorvel-headless" < "$project/requests" | tail -n1)
-[[ "$answer" == '{"ok":{"items":['* ]] || { echo "unexpected answer: ${answer:0:200}" >&2; exit 1; }
+[[ "$answer" == '{"ok":{"compact":['* ]] || { echo "unexpected answer: ${answer:0:200}" >&2; exit 1; }
 echo "file: $(wc -c < "$source_file") bytes; answer: ${#answer} bytes of JSON"
 
 hyperfine --warmup 3 --runs "${RUNS:-20}" -N --export-json "$project/times.json" \
