@@ -7,9 +7,21 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, it } from 'vitest';
-import { Browser, Fixtures, openFolder, projectConfig, startApp, stopApp, waitForTexts } from './support';
+import {
+  Browser,
+  Fixtures,
+  openFolder,
+  projectConfig,
+  scrollFrames,
+  startApp,
+  stopApp,
+  summary,
+  waitForTexts,
+} from './support';
 
 const RUNS = 7;
+/** "baseline" and "still" change one attribute, with the search closed and open. */
+type Action = 'baseline' | 'open' | 'still' | 'type';
 
 describe('quick file search on 100,000 entries', () => {
   let browser: Browser;
@@ -41,13 +53,13 @@ describe('quick file search on 100,000 entries', () => {
    * and of that the time the page's script took before returning; "baseline"
    * changes one attribute.
    */
-  const timeToFrame = (action: 'baseline' | 'open' | 'type', typed: string) =>
+  const timeToFrame = (action: Action, typed: string) =>
     browser.executeAsync(
       (what: string, text: string, done: (ms: [number, number]) => void) => {
         const rows = () => document.querySelectorAll('.fileSearchItem').length;
         const start = performance.now();
         let ready: () => boolean;
-        if (what === 'baseline') {
+        if (what === 'baseline' || what === 'still') {
           document.body.dataset.measure = String(start);
           ready = () => true;
         } else if (what === 'open') {
@@ -81,7 +93,7 @@ describe('quick file search on 100,000 entries', () => {
   }
 
   /** Runs `action` RUNS times, each after the page has been still for a moment. */
-  async function measure(actions: ('baseline' | 'open' | 'type')[], typed: string): Promise<[number, number][][]> {
+  async function measure(actions: Action[], typed: string): Promise<[number, number][][]> {
     const results: [number, number][][] = actions.map(() => []);
     for (let run = 0; run < RUNS; run++) {
       for (const [i, action] of actions.entries()) {
@@ -98,7 +110,10 @@ describe('quick file search on 100,000 entries', () => {
     await openGuide(small);
     const [smallOpening, smallTyping] = await measure(['open', 'type'], 'a.ts');
     await openGuide(project);
-    const [baseline, opening, typing] = await measure(['baseline', 'open', 'type'], 'feature12/Widget1');
+    const [baseline, opening, still, typing] = await measure(
+      ['baseline', 'open', 'still', 'type'],
+      'feature12/Widget1',
+    );
     const report = (what: string, runs: [number, number][]) =>
       `${what}: ${median(runs.map((r) => r[0])).toFixed(1)} ms until drawn, ${median(runs.map((r) => r[1])).toFixed(1)} ms of script` +
       ` (runs ${runs.map((r) => r[0].toFixed(0)).join(', ')})`;
@@ -109,8 +124,14 @@ describe('quick file search on 100,000 entries', () => {
         report('click on the search field to the first rows, 5 entries', smallOpening),
         report('keystroke to the filtered rows, 5 entries', smallTyping),
         report('click on the search field to the first rows, 100,004 entries', opening),
+        report('one attribute changed with the search open', still),
         report('keystroke to the filtered rows, 100,004 entries', typing),
       ].join('\n'),
     );
+    // Frames of the page standing still, with the search closed and open.
+    console.log(`frame intervals, search closed: ${summary(await scrollFrames(browser, '.FileTreeList', 0, 60))}`);
+    await timeToFrame('open', '');
+    await browser.pause(500);
+    console.log(`frame intervals, search open: ${summary(await scrollFrames(browser, '.fileSearchList', 0, 60))}`);
   });
 });
