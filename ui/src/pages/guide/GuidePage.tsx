@@ -7,7 +7,7 @@
 // and the tree. Leaving with unsaved changes asks first. The guide's symbol
 // links are checked in the background when it opens, and again whenever the
 // window gets the focus back (the code may have changed in another program).
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Box, Button, Flex, Text } from '@radix-ui/themes';
 import { MessageSquareHeart } from 'lucide-react';
@@ -15,6 +15,7 @@ import { Group, Panel, Separator } from 'react-resizable-panels';
 import { useLocation, useParams } from 'wouter';
 import type { Editor } from '@tiptap/core';
 import { backendClient } from '../../backend/client';
+import type { FileNode } from '../../backend/messages';
 import { CodeViewer, type CodeClick } from '../../code-view/CodeViewer';
 import { NEW_LINK_VERSION } from '../../code-view/linking';
 import type { CodeEditor } from '../../code-view/monaco';
@@ -64,6 +65,26 @@ export default function GuidePage() {
   return <Workspace key={guidePath} guidePath={guidePath} guideName={guideName} />;
 }
 
+/**
+ * The quick file search with its open state: opening it renders this alone,
+ * not the whole workspace. `openerRef` is set to what opens it.
+ */
+function PaletteHost({
+  node,
+  onFileSelection,
+  openerRef,
+}: {
+  node: FileNode;
+  onFileSelection: (path: string) => void;
+  openerRef: RefObject<() => void>;
+}) {
+  const [open, setOpen] = useState(false);
+  useEffect(() => {
+    openerRef.current = () => setOpen(true);
+  }, [openerRef]);
+  return <FileSearchPalette node={node} onFileSelection={onFileSelection} open={open} setOpen={setOpen} />;
+}
+
 function Workspace({ guidePath, guideName }: { guidePath: string; guideName: string }) {
   const queryClient = useQueryClient();
   const [, navigate] = useLocation();
@@ -72,7 +93,7 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
   const setPath = useCurrentFileStore((state) => state.setPath);
   const showFile = useCallback((path: string) => void setPath(path), [setPath]);
 
-  const [paletteOpen, setPaletteOpen] = useState(false);
+  const openPalette = useRef<() => void>(() => {});
   const [lastUserClickedSymbol, setLastUserClickedSymbol] = useState<string | null>(null);
   const guideEditor = useRef<Editor | null>(null);
   const codeEditor = useRef<CodeEditor | null>(null);
@@ -133,9 +154,7 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
 
   return (
     <Flex direction="column" width="100%" height="100%">
-      {tree.data !== undefined && (
-        <FileSearchPalette node={tree.data} onFileSelection={showFile} open={paletteOpen} setOpen={setPaletteOpen} />
-      )}
+      {tree.data !== undefined && <PaletteHost node={tree.data} onFileSelection={showFile} openerRef={openPalette} />}
       <GuideHeader
         guideName={guideName}
         isSaving={guide.isSaving}
@@ -153,7 +172,7 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
         <Panel defaultSize="15" minSize="5">
           <Flex direction="column" height="100%" pt="2">
             <ToastView />
-            <SearchFieldRow onOpen={() => setPaletteOpen(true)} />
+            <SearchFieldRow onOpen={() => openPalette.current()} />
             <Box flexGrow="1" minHeight="0">
               <FileTreePanel
                 node={tree.data}
