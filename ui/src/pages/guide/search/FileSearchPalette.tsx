@@ -7,7 +7,7 @@
 import { Dialog, TextField, VisuallyHidden } from '@radix-ui/themes';
 import { Search } from 'lucide-react';
 import type { ChangeEvent, KeyboardEvent } from 'react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { List, useListRef } from 'react-window';
 import type { FileNode } from '../../../backend/messages';
 import { PaneBoundary } from '../../../frame/PaneBoundary';
@@ -37,7 +37,10 @@ function canTakeFocusBack(element: Element | null): element is HTMLElement {
 }
 
 export function FileSearchPalette({ node, onFileSelection, open, setOpen }: FileSearchPaletteProps) {
-  const index = useMemo(() => new EntryIndex(collectEntries(node)), [node]);
+  // The index of every entry is built in a render of its own that React
+  // does once the new tree's first rows are on screen.
+  const indexedNode = useDeferredValue<FileNode | null>(node, null);
+  const index = useMemo(() => new EntryIndex(indexedNode ? collectEntries(indexedNode) : []), [indexedNode]);
   const close = useCallback(() => setOpen(false), [setOpen]);
   const returnFocus = useRef<HTMLElement | null>(null);
 
