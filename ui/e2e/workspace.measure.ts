@@ -66,7 +66,8 @@ describe('guide page timings', () => {
     await waitForTexts(browser, name);
     // Time stamps of the tree's answer and of the first frame that shows rows
     // after it. The answer is held until the page has settled, so that only
-    // the tree's own work lies between the two.
+    // the tree's own work lies between the two. Each command's first request
+    // and answer since `times` was last emptied are stamped too.
     await browser.execute(() => {
       type Handler = { postMessage(message: unknown): Promise<unknown> };
       const page = window as unknown as {
@@ -78,11 +79,14 @@ describe('guide page timings', () => {
       const original = handler.postMessage.bind(handler);
       page.times = {};
       handler.postMessage = async (message: unknown) => {
+        const command = (message as { cmd?: string })?.cmd ?? '';
+        page.times[`${command} asked`] ??= performance.now();
         const reply = await original(message);
-        if ((message as { cmd?: string })?.cmd === 'get_files') {
+        if (command === 'get_files') {
           await new Promise((settled) => setTimeout(settled, 3000));
           page.times.treeAnswer = performance.now();
         }
+        page.times[`${command} answered`] ??= performance.now();
         return reply;
       };
       page.keptDialogHandler = handler;
@@ -124,26 +128,7 @@ describe('guide page timings', () => {
 
   it('marks every symbol of a 1.2 MB script, and scrolls with the marks on', async () => {
     await openGuide('small.md');
-    await browser.execute(() => {
-      type Handler = { postMessage(message: unknown): Promise<unknown> };
-      const page = window as unknown as {
-        webkit: { messageHandlers: { quorvel: Handler } };
-        keptSymbolsHandler?: Handler;
-        times: Record<string, number>;
-      };
-      // When the file's text and its symbols were asked for, and when the symbols came back.
-      const handler = page.webkit.messageHandlers.quorvel;
-      const original = handler.postMessage.bind(handler);
-      handler.postMessage = async (message: unknown) => {
-        const command = (message as { cmd?: string })?.cmd;
-        if (command === 'get_file_content') page.times.shown ??= performance.now();
-        if (command === 'symbols_for_file') page.times.asked = performance.now();
-        const reply = await original(message);
-        if (command === 'symbols_for_file') page.times.answered = performance.now();
-        return reply;
-      };
-      page.keptSymbolsHandler = handler;
-    });
+    await browser.execute(() => void ((window as unknown as { times: Record<string, number> }).times = {}));
     for (const name of ['src', 'react-dom.js']) {
       const row = browser.$(`//*[@role="treeitem"][normalize-space(.)="${name}"]`);
       await row.waitForExist({ timeout: 20_000 });
@@ -183,8 +168,9 @@ describe('guide page timings', () => {
       `link mode on a 1.2 MB script, clicked as soon as it shows: click to marks drawn ${(first.marked - first.click).toFixed(1)} ms`,
     );
     console.log(
-      `  symbols asked ${(first.asked - first.shown).toFixed(1)} ms after the text, answered ` +
-        `${(first.answered - first.asked).toFixed(1)} ms later, ${(first.answered - first.click).toFixed(1)} ms after the click`,
+      `  symbols asked ${(first['symbols_for_file asked'] - first['get_file_content asked']).toFixed(1)} ms after the text, ` +
+        `answered ${(first['symbols_for_file answered'] - first['symbols_for_file asked']).toFixed(1)} ms later, ` +
+        `${(first['symbols_for_file answered'] - first.click).toFixed(1)} ms after the click`,
     );
     await button.click();
     await browser.pause(3000);
