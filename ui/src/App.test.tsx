@@ -424,6 +424,35 @@ describe('guide page and the file on disk', () => {
     await waitFor(() => expect(removed).toContain('/p/docs/a.md'), slow);
   }, 15_000);
 
+  it('takes a key press made just before Restore into account before the restored text replaces it', async () => {
+    const { saves } = diskGuide('# Disk\n', {
+      recovery_load: () => ({ text: '# Restored\n', saved_ms: 2_000, file_ms: 1_000 }),
+      recovery_save: () => null,
+      recovery_remove: () => null,
+    });
+    await openGuide();
+    const restore = await screen.findByText('Restore', {}, slow);
+    await typeInGuide('typed ');
+    fireEvent.click(restore);
+    await waitFor(() => expect(editorText()).toBe('Restored'), slow);
+    fireEvent.click(screen.getByText('Save'));
+    await screen.findByText('Saved', {}, slow);
+    expect(saves).toEqual(['# Restored\n']);
+  }, 15_000);
+
+  it('asks before the window closes right after a key press, before the editor has written its markdown', async () => {
+    diskGuide('# Disk\n', { recovery_load: () => null, recovery_save: () => null });
+    await openGuide();
+    const closing = () => {
+      const event = new Event('beforeunload', { cancelable: true });
+      window.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    expect(closing()).toBe(false);
+    await typeInGuide('typed ');
+    expect(closing()).toBe(true);
+  });
+
   it('keeps a recovery copy of unsaved text within a second, and Discard on a later open drops it', async () => {
     const kept: string[] = [];
     const removed: unknown[] = [];

@@ -11,6 +11,10 @@ import { GuideEditor, READ_ONLY_NOTICE } from './GuideEditor';
 afterEach(cleanup);
 
 async function mount(content: string) {
+  return mountWith({ content });
+}
+
+async function mountWith({ content = '', onEdit }: { content?: string; onEdit?: () => void }) {
   const onContentChange = vi.fn<(markdown: string) => void>();
   const onSymbolClick = vi.fn<(path: string, id: string, name: string, version: string) => void>();
   let editor: Editor | undefined;
@@ -19,6 +23,7 @@ async function mount(content: string) {
     <GuideEditor
       content={content}
       onEditor={(e) => (editor = e)}
+      onEdit={onEdit}
       onContentChange={onContentChange}
       onSymbolClick={onSymbolClick}
       reportNowRef={reportNowRef}
@@ -64,12 +69,14 @@ describe('GuideEditor', () => {
     vi.restoreAllMocks();
   });
 
-  it('reports after the frame that shows a change, once for several changes', async () => {
-    const { editor, onContentChange } = await mount('');
+  it('tells of each change at once and reports after the frame that shows it, once for several changes', async () => {
+    const onEdit = vi.fn();
+    const { editor, onContentChange } = await mountWith({ onEdit });
     act(() => {
       editor.commands.insertContent('a');
       editor.commands.insertContent('b');
     });
+    expect(onEdit).toHaveBeenCalledTimes(2);
     expect(onContentChange).not.toHaveBeenCalled();
     await waitFor(() => expect(onContentChange).toHaveBeenCalledTimes(1));
     expect(onContentChange).toHaveBeenLastCalledWith('ab\n\n');

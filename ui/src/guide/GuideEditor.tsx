@@ -35,6 +35,8 @@ export interface GuideEditorProps {
   content: string;
   /** Receives the editor instance once it exists. */
   onEditor?: (editor: Editor) => void;
+  /** Told at once, without the markdown, that the document changed: the markdown follows through `onContentChange`. */
+  onEdit?: () => void;
   /** Receives the markdown of the document after changes, once the next frame is drawn. */
   onContentChange?: (markdown: string) => void;
   /** Set to a function that reports a pending change at once. */
@@ -87,13 +89,14 @@ export const GuideEditor = memo(function GuideEditor(props: GuideEditorProps) {
 function GuideEditorPane({
   startText,
   onEditor,
+  onEdit,
   onContentChange,
   onSymbolClick,
   reportNowRef,
   linkHealth,
 }: Omit<GuideEditorProps, 'content'> & { startText: () => string }) {
-  const callbacks = useRef({ onEditor, onContentChange, onSymbolClick });
-  callbacks.current = { onEditor, onContentChange, onSymbolClick };
+  const callbacks = useRef({ onEditor, onEdit, onContentChange, onSymbolClick });
+  callbacks.current = { onEditor, onEdit, onContentChange, onSymbolClick };
   const pending = useRef<Editor | null>(null);
   const reportNow = () => {
     const changed = pending.current;
@@ -155,7 +158,9 @@ function GuideEditorPane({
     },
     onUpdate: ({ editor: updated }) => {
       health?.pauseFor(TYPING_PAUSE_MS);
-      if (readOnly || pending.current !== null) return;
+      if (readOnly) return;
+      callbacks.current.onEdit?.();
+      if (pending.current !== null) return;
       pending.current = updated;
       requestAnimationFrame(() => setTimeout(() => reportNowLatest.current(), 0));
     },

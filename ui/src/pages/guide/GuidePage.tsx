@@ -201,6 +201,7 @@ function Workspace({ guidePath, guideName }: { guidePath: string; guideName: str
                     <GuideEditor
                       key={guide.seed.key}
                       content={guide.text()}
+                      onEdit={guide.onEdit}
                       onContentChange={guide.onContentChange}
                       onEditor={onEditor}
                       reportNowRef={reportNow}

@@ -63,6 +63,8 @@ export interface GuideFile {
   dirty: boolean;
   isDirty: () => boolean;
   isSaving: boolean;
+  /** The editor's document changed; its markdown comes later, through `onContentChange`. */
+  onEdit: () => void;
   onContentChange: (markdown: string) => void;
   save: () => void;
   /** Reads the file again and acts on what changed there. */
@@ -96,11 +98,20 @@ export function useGuideFile(
   // The disk text a conflict was last reported for, so a toast is shown once per change.
   const reportedConflict = useRef<string | null>(null);
 
+  // Whether the editor has changed since it last reported its markdown: such a change counts as unsaved.
+  const unreported = useRef(false);
   const isDirty = useCallback(
-    () => (base.current === null ? editor.current !== '' : editor.current !== base.current),
+    () => unreported.current || (base.current === null ? editor.current !== '' : editor.current !== base.current),
     [],
   );
   const updateDirty = useCallback(() => setDirty(isDirty()), [isDirty]);
+
+  /**
+   * Takes the editor's change not reported yet. Before its text is replaced
+   * too: the editor being replaced would report it when it goes, over the new
+   * text.
+   */
+  const takeReport = useCallback(() => reportNow.current?.(), [reportNow]);
 
   // Recovery copies: written one after another so the newest text is the last written.
   const recovery = useRef({
@@ -142,6 +153,7 @@ export function useGuideFile(
   /** Replaces the editor's text with the file's. */
   const loadText = useCallback(
     (text: DiskText) => {
+      takeReport();
       base.current = text;
       editor.current = text ?? '';
       reportedConflict.current = null;
@@ -149,7 +161,7 @@ export function useGuideFile(
       updateDirty();
       scheduleRecovery();
     },
-    [scheduleRecovery, updateDirty],
+    [scheduleRecovery, takeReport, updateDirty],
   );
 
   // The first answer of the guide's query (with its retries) opens the guide;
@@ -200,6 +212,7 @@ export function useGuideFile(
       recovery.current.held = false;
       if (offer === null) return;
       if (restore) {
+        takeReport();
         editor.current = offer.text;
         setSeed((previous) => ({ text: offer.text, key: previous.key + 1 }));
         updateDirty();
@@ -209,11 +222,17 @@ export function useGuideFile(
         flushRecovery();
       }
     },
-    [flushRecovery, recoveryOffer, scheduleRecovery, updateDirty],
+    [flushRecovery, recoveryOffer, scheduleRecovery, takeReport, updateDirty],
   );
+
+  const onEdit = useCallback(() => {
+    unreported.current = true;
+    setDirty(true);
+  }, []);
 
   const onContentChange = useCallback(
     (markdown: string) => {
+      unreported.current = false;
       editor.current = markdown;
       updateDirty();
       scheduleRecovery();
@@ -290,9 +309,10 @@ export function useGuideFile(
       return;
     }
     checking.current = true;
-    reportNow.current?.();
     void readDisk(guidePath)
       .then((disk) => {
+        // What was typed while the file was read counts too.
+        takeReport();
         // A save started meanwhile: its own reading decides.
         if (saveQueue.busy()) {
           recheckAfterSave.current = true;
@@ -328,10 +348,10 @@ export function useGuideFile(
       .finally(() => {
         checking.current = false;
       });
-  }, [guideName, guidePath, loadText, reportNow, saveQueue, scheduleRecovery, status, updateDirty]);
+  }, [guideName, guidePath, loadText, saveQueue, scheduleRecovery, status, takeReport, updateDirty]);
 
   const save = useCallback(() => {
-    reportNow.current?.();
+    takeReport();
     void saveQueue.save(editor.current).then((result) => {
       updateDirty();
       scheduleRecovery();
@@ -343,7 +363,7 @@ export function useGuideFile(
         checkDisk();
       }
     });
-  }, [checkDisk, guideName, reportNow, saveQueue, scheduleRecovery, updateDirty]);
+  }, [checkDisk, guideName, saveQueue, scheduleRecovery, takeReport, updateDirty]);
 
   const discardChanges = useCallback(() => {
     const state = recovery.current;
@@ -360,6 +380,7 @@ export function useGuideFile(
     dirty,
     isDirty,
     isSaving,
+    onEdit,
     onContentChange,
     save,
     checkDisk,
