@@ -43,24 +43,9 @@ debian_packages=(
 )
 cache=build/identifier_corpus
 
-# The directory that package=version is unpacked into; downloads and unpacks
-# it the first time.
-unpacked() {
-  local pinned=$1 dir="$cache/${1/=/_}"
-  if [[ ! -d $dir ]]; then
-    local download
-    download=$(mktemp -d)
-    if ! (cd "$download" && apt-get download -qq "$pinned" 2>/dev/null); then
-      apt-get update -qq
-      (cd "$download" && apt-get download -qq "$pinned")
-    fi
-    mkdir -p "$dir.partial"
-    dpkg-deb -x "$download"/*.deb "$dir.partial"
-    rm -rf "$download"
-    mv "$dir.partial" "$dir"
-  fi
-  echo "$dir"
-}
+# shellcheck source=bench/debian_package.sh
+source bench/debian_package.sh
+unpacked() { debian_unpacked "$1" "$cache"; }
 
 # The pinned package=version of a package name.
 pin() {

@@ -4,9 +4,9 @@
 # goal, and whether it is met; the load average is printed beside it. Runs
 # the window measurements (ui/e2e/workspace.measure.ts, palette.measure.ts)
 # and the first paint under Xvfb, then bench/first_query.sh,
-# bench/file_tree.sh, quorvel_check_bench and bench/guide_reading.sh. Each
-# step's whole output stays in the log folder it names. About ten minutes;
-# not part of the test command.
+# bench/file_tree.sh (at 100,000 and 1,000,000 entries), quorvel_check_bench
+# and bench/guide_reading.sh. Each step's whole output stays in the log folder
+# it names. About twelve minutes; not part of the test command.
 # Usage: bench/run-all.sh [build dir]   (default: build, made by scripts/build.sh)
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
@@ -32,6 +32,7 @@ step window env QUORVEL_MEASURE=1 scripts/e2e.sh npx vitest run --config e2e/vit
 step first-paint scripts/e2e.sh python3 ../scripts/first_paint.py "$build/quorvel" "$build/bench/quorvel-trivial-page"
 step first-query bench/first_query.sh "$build"
 step file-tree bench/file_tree.sh "$build"
+step file-tree-1m bench/file_tree.sh "$build" 1000000
 step check "$build/bench/quorvel_check_bench"
 step guide-reading bench/guide_reading.sh "$build"
 
@@ -71,7 +72,10 @@ paint=$(pick first-paint 'ratio of the medians:')
 query_ratio=$(pick first-query 'CPU:' ', ratio')
 check_ratio=$(pick check 'quorvel check:' 'ratio')
 links_ratio=$(pick guide-reading 'check: 8,000 links / 1,000 links =')
-tree_ratio=$(pick file-tree 'ratio get_files' 'pruned find:')
+tree_ratio=$(pick file-tree 'ratio get_files' '/ fd:')
+tree_ratio_1m=$(pick file-tree-1m 'ratio get_files' '/ fd:')
+tree_memory=$(pick file-tree 'peak memory:')
+tree_memory_1m=$(pick file-tree-1m 'peak memory:')
 
 row() { printf '| %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4"; }
 tree_scroll=$(calc 'a / b' "$tree_p95" "$idle_p95")
@@ -98,7 +102,8 @@ row "start to the home screen's first paint ÷ a one-line page" "$paint" "≤ 1.
 row "first symbols_for_file, 1 MB script, whole processes ÷ a bare parse (CPU)" "$query_ratio" "≤ 1.25" "$(verdict "$query_ratio" 1.25)"
 row "quorvel check, 200 guides / 5,000 links / 1,000 files ÷ a bare parse" "$check_ratio" "≤ 1.3" "$(verdict "$check_ratio" 1.3)"
 row "quorvel check, one guide of 8,000 links ÷ one of 1,000" "$links_ratio" "≤ 10" "$(verdict "$links_ratio" 10)"
-row "get_files, 100,000 entries, whole process ÷ find with the same exclusions" "$tree_ratio" "≤ 1.0" "$(verdict "$tree_ratio" 1.0)"
+row "get_files, 100,000 entries, whole process ÷ fd with the same exclusions" "$tree_ratio ($tree_memory MB peak)" "≤ 1.0" "$(verdict "$tree_ratio" 1.0)"
+row "the same, 1,000,000 entries" "$tree_ratio_1m ($tree_memory_1m MB peak)" "≤ 1.0" "$(verdict "$tree_ratio_1m" 1.0)"
 echo
 echo "guides built to defeat a parser, read by the bundled reader (seconds, peak MB):"
 sed -n '/^guide /,/^reader:/p' "$logs/guide-reading.log"

@@ -69,6 +69,7 @@ class GlobCompiler {
     glob_.states_.push_back({Glob::Op::Match});
     glob_.start_ = compile(top, 0);
     find_required_literal(top);
+    glob_.literal_starts_component_ = is_component_prefix(top);
     glob_.build_bit_automaton();
     return errors::Done{};
   }
@@ -246,6 +247,19 @@ class GlobCompiler {
     glob_.required_is_suffix_ = best_length > 0 && best_begin + best_length == top.size();
   }
 
+  // Whether `top` is "**/", then literals only, then "*": its required
+  // literal (those literals) then decides every match on its own.
+  static bool is_component_prefix(const Seq& top) {
+    if (top.size() < 3 || top.back().kind != Node::Kind::Star) return false;
+    const Node& lead = top.front();
+    const bool any_components = lead.kind == Node::Kind::Alt && lead.alternatives.size() == 2 &&
+                                lead.alternatives[0].empty() && lead.alternatives[1].size() == 2 &&
+                                lead.alternatives[1][0].kind == Node::Kind::Star &&
+                                lead.alternatives[1][1].kind == Node::Kind::Lit && lead.alternatives[1][1].ch == '/';
+    return any_components &&
+           std::all_of(top.begin() + 1, top.end() - 1, [](const Node& node) { return node.kind == Node::Kind::Lit; });
+  }
+
   std::vector<char32_t> p_;
   Glob& glob_;
 };
@@ -258,6 +272,12 @@ errors::Result<Glob> Glob::compile(std::string_view pattern) {
 }
 
 bool Glob::matches(std::string_view text) const {
+  if (literal_starts_component_) {
+    for (std::size_t at = text.find(required_); at != std::string_view::npos; at = text.find(required_, at + 1)) {
+      if (at == 0 || text[at - 1] == '/') return true;
+    }
+    return false;
+  }
   if (!required_.empty()) {
     if (required_is_suffix_ ? !text.ends_with(required_) : text.find(required_) == std::string_view::npos) return false;
   }

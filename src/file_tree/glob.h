@@ -55,6 +55,10 @@ class Glob {
   // Literal text that every match must contain, and whether it must end the text.
   std::string required_;
   bool required_is_suffix_ = false;
+  // Set for patterns "**/" + literal + "*" (as "**/.*"): they match exactly
+  // the texts where the literal starts the text or follows a "/", which a
+  // search decides without the automaton.
+  bool literal_starts_component_ = false;
 
   // Automata of at most 64 states also run as bit sets: a state's bit is set
   // while it is active, and one step is a few table lookups.
