@@ -88,6 +88,38 @@ export function joinTexts(nodes: DocNode[]): DocNode[] {
   return out;
 }
 
+/** Whether a node is a paragraph the writer writes nothing in. */
+export function isEmptyParagraph(node: DocNode): boolean {
+  return node.type === 'paragraph' && !(node.content ?? []).some(isWrittenInline);
+}
+
+/**
+ * The blocks with each run of neighbouring non-empty paragraphs made one,
+ * joined by a line end: a save writes them as one paragraph and a reload
+ * reads them so. The blocks given are not changed.
+ */
+export function joinParagraphRuns(blocks: DocNode[]): DocNode[] {
+  // A run is gathered first and joined once, so a long run costs its length rather than its length squared.
+  const out: DocNode[] = [];
+  let run: DocNode[] | null = null;
+  const endRun = (): void => {
+    if (run !== null) out[out.length - 1] = { ...out[out.length - 1], content: joinTexts(run) };
+  };
+  for (const block of blocks) {
+    const joins = block.type === 'paragraph' && !isEmptyParagraph(block);
+    if (joins && run !== null) {
+      run.push({ type: 'text', text: '\n' });
+      for (const node of block.content!) run.push(node);
+      continue;
+    }
+    endRun();
+    run = joins ? [...block.content!] : null;
+    out.push(block);
+  }
+  endRun();
+  return out;
+}
+
 /** The inline nodes the writer writes something for (text with text, symbol links, hard breaks, verbatim source), neighbouring texts joined. */
 export function writtenInlines(nodes: DocNode[]): DocNode[] {
   return joinTexts(nodes.filter(isWrittenInline));

@@ -210,6 +210,38 @@ describe('text that holds markdown syntax reads back unchanged', () => {
   });
 });
 
+describe('a letter between two marker runs', () => {
+  // A letter written as a character reference reads as punctuation, which
+  // changes how the marker run on its other side opens or closes.
+  it.each<[string, DocNode[]]>([
+    [
+      'closing runs around a referenced letter',
+      [text('a', link('u'), mark('italic'), mark('strike')), text('a', mark('strike')), text('w')],
+    ],
+    [
+      'an opening run before a letter that a later run references',
+      [text('x'), text('b', mark('italic')), text('(y', mark('italic'), mark('strike'))],
+    ],
+  ])('%s reads back unchanged', (_, content) => {
+    const input = doc(para(...content));
+    expect(markdownToDocument(documentToMarkdown(input))).toEqual(input);
+  });
+});
+
+describe('neighbouring paragraphs', () => {
+  // They read back as one paragraph; a second save must write that paragraph as the first save wrote the two.
+  it.each<[string, DocNode[]]>([
+    ['the second starting with a line end', [para(text('a')), para(text('\nb'))]],
+    ['the first ending with a line end', [para(text('a\n')), para(text('b'))]],
+    ['the first ending with a hard break', [para(text('a'), { type: 'hardBreak' }), para(text('\nb'))]],
+  ])('%s are written as the paragraph they read back as', (_, blocks) => {
+    for (const input of [doc(...blocks), doc(bullets(item(...blocks))), doc({ type: 'blockquote', content: blocks })]) {
+      const written = documentToMarkdown(input);
+      expect(documentToMarkdown(markdownToDocument(written))).toBe(written);
+    }
+  });
+});
+
 describe('link destinations', () => {
   const hrefs = [
     'plain/path.md',

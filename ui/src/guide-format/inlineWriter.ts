@@ -214,13 +214,24 @@ function wrapEmphasis(tokens: InlineToken[], inner: InlineToken[], marker: strin
   appendTokens(tokens, trailing);
 }
 
-// The markdown parser classifies UTF-16 code units, so a character beyond the BMP counts as a letter.
-function tokenFirstChar(token: InlineToken | undefined): string | undefined {
-  return token === undefined || token.s.length === 0 ? undefined : token.s[0];
+/** Whether a text token is one character, so a reference to its first character is also one to its last. */
+function isOneChar(token: InlineToken): boolean {
+  return token.s.length === 1 || (token.s.length === 2 && token.s.codePointAt(0)! > 0xffff);
 }
 
-function tokenLastChar(token: InlineToken | undefined): string | undefined {
-  return token === undefined || token.s.length === 0 ? undefined : token.s[token.s.length - 1];
+// The markdown parser classifies UTF-16 code units, so a character beyond the BMP counts as a letter.
+/** The first character as written: a character reference starts with "&". */
+function writtenFirstChar(token: InlineToken | undefined): string | undefined {
+  if (token === undefined || token.s.length === 0) return undefined;
+  if (token.k === Tok.Text && (token.refFirst || (token.refLast && isOneChar(token)))) return '&';
+  return token.s[0];
+}
+
+/** The last character as written: a character reference ends with ";". */
+function writtenLastChar(token: InlineToken | undefined): string | undefined {
+  if (token === undefined || token.s.length === 0) return undefined;
+  if (token.k === Tok.Text && (token.refLast || (token.refFirst && isOneChar(token)))) return ';';
+  return token.s[token.s.length - 1];
 }
 
 /**
@@ -247,10 +258,22 @@ function isMarker(token: InlineToken | undefined): boolean {
  * Makes every run of emphasis markers open and close where it stands. Markers
  * of one character that touch form one delimiter run; when the run touches a
  * letter on one side and punctuation or a blank on the other, the letter is
- * written as a character reference, which reads as punctuation.
+ * written as a character reference, which reads as punctuation. A reference
+ * can change the side of the run beyond that letter, so the pass repeats until
+ * it adds none (each text token takes at most two).
  */
 function fixFlanking(tokens: InlineToken[]): void {
   separateStarRuns(tokens);
+  while (referenceLettersBesideRuns(tokens));
+}
+
+/** One pass of fixFlanking; whether it added a character reference. */
+function referenceLettersBesideRuns(tokens: InlineToken[]): boolean {
+  let added = false;
+  const reference = (token: InlineToken, side: 'refFirst' | 'refLast'): void => {
+    if (token[side] !== true) added = true;
+    token[side] = true;
+  };
   let i = 0;
   while (i < tokens.length) {
     if (!isMarker(tokens[i])) {
@@ -267,26 +290,27 @@ function fixFlanking(tokens: InlineToken[]): void {
     }
     const before = tokens[i - 1];
     const after = tokens[end];
-    let prev = classifyChar(tokenLastChar(before));
-    let next = classifyChar(tokenFirstChar(after));
+    let prev = classifyChar(writtenLastChar(before));
+    let next = classifyChar(writtenFirstChar(after));
     if (opens && next === 1 && after?.k === Tok.Text) {
-      after.refFirst = true;
+      reference(after, 'refFirst');
       next = 2;
     }
     if (closes && prev === 1 && before?.k === Tok.Text) {
-      before.refLast = true;
+      reference(before, 'refLast');
       prev = 2;
     }
     // An opening run before punctuation needs punctuation or a blank behind it; a closing run likewise ahead.
-    if (opens && next === 2 && prev === 0 && before?.k === Tok.Text) before.refLast = true;
-    if (closes && prev === 2 && next === 0 && after?.k === Tok.Text) after.refFirst = true;
+    if (opens && next === 2 && prev === 0 && before?.k === Tok.Text) reference(before, 'refLast');
+    if (closes && prev === 2 && next === 0 && after?.k === Tok.Text) reference(after, 'refFirst');
     // An underscore run between letters neither opens nor closes.
     if (tokens[i].s[0] === '_') {
-      if (closes && next === 0 && after?.k === Tok.Text) after.refFirst = true;
-      if (opens && prev === 0 && before?.k === Tok.Text) before.refLast = true;
+      if (closes && next === 0 && after?.k === Tok.Text) reference(after, 'refFirst');
+      if (opens && prev === 0 && before?.k === Tok.Text) reference(before, 'refLast');
     }
     i = end;
   }
+  return added;
 }
 
 export interface InlineContext {
@@ -296,17 +320,22 @@ export interface InlineContext {
   singleLine: boolean;
 }
 
-/** Writes inline content (the children of a paragraph or heading). */
-export function inlineToMarkdown(nodes: DocNode[], state: WriterState, ctx: InlineContext): string {
-  // A hard break at the end of a block has no markdown form; it is kept as a line end.
+/**
+ * The content with the hard breaks that have no markdown form written as line
+ * ends: those at the end of a block, and every one in a block of one line.
+ */
+export function unwritableBreaksAsLineEnds(nodes: DocNode[], singleLine: boolean): DocNode[] {
   let end = nodes.length;
   while (end > 0 && nodes[end - 1].type === 'hardBreak') end--;
-  let content = nodes;
-  if (end < nodes.length || (ctx.singleLine && nodes.some((n) => n.type === 'hardBreak'))) {
-    content = nodes.map((n, i) =>
-      n.type === 'hardBreak' && (i >= end || ctx.singleLine) ? { type: 'text', text: '\n', marks: n.marks } : n,
-    );
-  }
+  if (end === nodes.length && !(singleLine && nodes.some((n) => n.type === 'hardBreak'))) return nodes;
+  return nodes.map((n, i) =>
+    n.type === 'hardBreak' && (i >= end || singleLine) ? { type: 'text', text: '\n', marks: n.marks } : n,
+  );
+}
+
+/** Writes inline content (the children of a paragraph or heading). */
+export function inlineToMarkdown(nodes: DocNode[], state: WriterState, ctx: InlineContext): string {
+  const content = unwritableBreaksAsLineEnds(nodes, ctx.singleLine);
   const tokens = inlineRunTokens(writtenInlines(content), EMPHASIS_ORDER, state);
   fixFlanking(tokens);
   let out = '';

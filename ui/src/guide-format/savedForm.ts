@@ -6,7 +6,8 @@ import type { DocMark, DocNode } from './document';
 import {
   EMPHASIS_ORDER,
   emphasisRunAt,
-  joinTexts,
+  isEmptyParagraph,
+  joinParagraphRuns,
   LINK_READ_ATTRS,
   MARK_RANK,
   VERBATIM_BLOCK,
@@ -123,10 +124,6 @@ function unitsToInlines(units: Unit[]): DocNode[] {
   return out;
 }
 
-function isEmptyParagraph(node: DocNode): boolean {
-  return node.type === 'paragraph' && (node.content ?? []).length === 0;
-}
-
 function normalLanguage(language: unknown): string | null {
   if (typeof language !== 'string') return null;
   const match = /^(\S+)\s*(.*?)\s*$/.exec(language.trim());
@@ -183,23 +180,12 @@ function savedItem(item: DocNode): DocNode {
  * same kind become one.
  */
 function savedBlocks(blocks: DocNode[]): DocNode[] {
-  // Runs of paragraphs and of lists are gathered first and joined once, so a
-  // long run costs its length rather than its length squared.
-  const merged: DocNode[] = [];
-  let paragraphRun: DocNode[] | null = null;
+  const saved: DocNode[] = [];
   for (const block of blocks) {
-    const saved = savedBlock(block);
-    if (saved === null) continue;
-    if (saved.type === 'paragraph' && !isEmptyParagraph(saved) && paragraphRun !== null) {
-      paragraphRun.push({ type: 'text', text: '\n' });
-      for (const node of saved.content!) paragraphRun.push(node);
-      continue;
-    }
-    if (paragraphRun !== null) merged[merged.length - 1].content = joinTexts(paragraphRun);
-    paragraphRun = saved.type === 'paragraph' && !isEmptyParagraph(saved) ? [...saved.content!] : null;
-    merged.push(saved);
+    const one = savedBlock(block);
+    if (one !== null) saved.push(one);
   }
-  if (paragraphRun !== null) merged[merged.length - 1].content = joinTexts(paragraphRun);
+  const merged = joinParagraphRuns(saved);
   const out: DocNode[] = [];
   for (const block of merged) {
     if (isEmptyParagraph(block)) continue;

@@ -4,9 +4,9 @@
 // paragraphs and headings, and escaping.ts keeps text from changing meaning,
 // so that reading the text back gives the document's saved form.
 import type { DocNode } from './document';
-import { VERBATIM_BLOCK } from './document';
+import { isEmptyParagraph, joinParagraphRuns, VERBATIM_BLOCK } from './document';
 import { destinationToMarkdown } from './escaping';
-import { inlineToMarkdown, type WriterState } from './inlineWriter';
+import { inlineToMarkdown, unwritableBreaksAsLineEnds, type WriterState } from './inlineWriter';
 
 interface BlockOutput {
   text: string;
@@ -29,8 +29,18 @@ function lastLine(text: string): string {
   return text.slice(text.lastIndexOf('\n', text.length - 2) + 1, -1);
 }
 
-function isEmptyParagraph(node: DocNode): boolean {
-  return node.type === 'paragraph' && (node.content ?? []).length === 0;
+/**
+ * The blocks as written: neighbouring paragraphs are written as one, so that
+ * the text is the same as for the paragraph they are read back as.
+ */
+function writtenBlocks(blocks: DocNode[]): DocNode[] {
+  return joinParagraphRuns(
+    blocks.map((block) =>
+      block.type === 'paragraph'
+        ? { ...block, content: unwritableBreaksAsLineEnds(block.content ?? [], false) }
+        : block,
+    ),
+  );
 }
 
 function indentLines(text: string, indent: string): string {
@@ -52,7 +62,7 @@ function blocksToMarkdown(
   state: WriterState,
   out: BlockOutput,
 ): void {
-  for (const block of blocks) blockToMarkdown(block, depth, listIndent, state, out);
+  for (const block of writtenBlocks(blocks)) blockToMarkdown(block, depth, listIndent, state, out);
 }
 
 function blockToMarkdown(
@@ -126,21 +136,15 @@ function listToMarkdown(list: DocNode, depth: number, listIndent: string, state:
     const childIndent = ' '.repeat(childWidth);
     const contentIndent = ' '.repeat(listIndent.length + marker.length);
     out.text += listIndent + marker;
-    const blocks = item.content ?? [];
+    const blocks = writtenBlocks(item.content ?? []);
     if (blocks.length === 0) out.text += '\n';
     blocks.forEach((child, index) => {
       if (index === 0 || child.type === 'bulletList' || child.type === 'orderedList') {
         blockToMarkdown(child, depth + 1, childIndent, state, out);
         return;
       }
-      const previous = blocks[index - 1];
       if (isEmptyParagraph(child) && BARE_MARKER_LINE.test(lastLine(out.text))) {
         // A second empty line would end the item; the empty paragraph is not kept anyway.
-        return;
-      }
-      if (child.type === 'paragraph' && previous.type === 'paragraph' && !isEmptyParagraph(previous)) {
-        // A paragraph right after the item's text continues it from column 0.
-        blockToMarkdown(child, depth + 1, childIndent, state, out);
         return;
       }
       // Other blocks are written on their own and indented to stay inside the item.
