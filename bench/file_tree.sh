@@ -42,9 +42,12 @@ echo '{"directory": "docs", "exclude": ["**/*.log", "**/target/**"]}' > "$tree/q
 mkdir -p "$tree/docs"
 echo "tree: $(find "$tree" | wc -l) entries"
 
-requests=$(printf '{"cmd":"open_project","args":{"path":"%s"}}\n{"cmd":"get_files"}\n' "$tree")
+# The page asks for the compact form; the full form is timed beside it.
+requests=$(printf '{"cmd":"open_project","args":{"path":"%s"}}\n{"cmd":"get_files","args":{"form":"compact"}}\n' "$tree")
+full_requests=$(printf '{"cmd":"open_project","args":{"path":"%s"}}\n{"cmd":"get_files"}\n' "$tree")
 answer_bytes=$(printf '%s\n' "$requests" | "$headless" | tail -n1 | wc -c)
-echo "get_files answer: $answer_bytes bytes of JSON"
+full_bytes=$(printf '%s\n' "$full_requests" | "$headless" | tail -n1 | wc -c)
+echo "get_files answer: $answer_bytes bytes of JSON (the full form: $full_bytes)"
 
 median_ms() {
   local times=() start end
@@ -58,6 +61,7 @@ median_ms() {
 }
 
 headless_run() { printf '%s\n' "$requests" | "$headless"; }
+headless_full() { printf '%s\n' "$full_requests" | "$headless"; }
 find_plain() { find "$tree" -printf ''; }
 find_pruned() { find "$tree" \( -name node_modules -o -name '.*' \) -prune -o -printf ''; }
 # fd leaves dot-entries out by itself; --no-ignore keeps it from reading ignore files.
@@ -65,11 +69,13 @@ fd_same() { "$fd" --no-ignore --exclude node_modules --exclude '*.log' --exclude
 
 headless_run >/dev/null; find_plain  # warm the cache
 get_files_ms=$(median_ms headless_run)
+full_ms=$(median_ms headless_full)
 find_ms=$(median_ms find_plain)
 pruned_ms=$(median_ms find_pruned)
 fd_ms=$(median_ms fd_same)
 peak_kb=$(printf '%s\n' "$requests" | /usr/bin/time -f %M "$headless" 2>&1 >/dev/null | tail -n1)
 echo "median of $runs runs: get_files (process start, open_project, walk, JSON) ${get_files_ms} ms"
+echo "                      the same, answering the full form                ${full_ms} ms"
 echo "                      find DIR -printf ''                              ${find_ms} ms"
 echo "                      find with the same prunes                        ${pruned_ms} ms"
 echo "                      fd with the same exclusions ($(nproc) threads)         ${fd_ms} ms"

@@ -170,6 +170,37 @@ TEST_F(FileTreeTest, AnswerTextIsTheTreesJson) {
   const auto answer = router.call("get_files", &none);
   ASSERT_TRUE(answer.ok);
   EXPECT_EQ(answer.value, message::file_tree_to_json_text(tree.value()));
+
+  // The compact form read back by its rule (depths, paths joined below the root) is the same tree.
+  const nlohmann::json compact_args = {{"form", "compact"}};
+  const auto compact = router.call("get_files", &compact_args);
+  ASSERT_TRUE(compact.ok);
+  const auto parsed = nlohmann::json::parse(compact.value);
+  const auto& names = parsed.at("names");
+  const auto& depths = parsed.at("depths");
+  ASSERT_EQ(names.size(), depths.size());
+  FileNode root;
+  std::vector<FileNode*> open;  // open[d]: the latest entry at depth d
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto depth = depths[i].get<std::size_t>();
+    const auto name = names[i].get<std::string>();
+    ASSERT_LE(depth, open.size());
+    open.resize(depth);
+    FileNode* node = &root;
+    if (depth == 0) {
+      root = {name, name, {}};
+    } else {
+      FileNode& parent = *open.back();
+      node = &parent.children.emplace_back(FileNode{name, depth == 1 ? name : parent.path + "/" + name, {}});
+    }
+    open.push_back(node);
+  }
+  EXPECT_EQ(message::file_tree_to_json_text(root), answer.value);
+
+  const nlohmann::json unknown = {{"form", "short"}};
+  EXPECT_EQ(
+      router.call("get_files", &unknown).value,
+      R"("invalid args `form` for command `get_files`: invalid value: string \"short\", expected \"full\" or \"compact\"")");
 }
 
 TEST_F(FileTreeTest, ConfiguredPatternsMatchTheFullPath) {

@@ -45,10 +45,13 @@ struct SaveArgs {
   std::string path;
   std::string content;
 };
+struct FormArgs {
+  std::string form;  // "full" (objects) or "compact" (flat arrays)
+};
 struct SymbolsArgs {
   std::string file_path;
   std::string version;
-  std::string form;  // "full" (objects) or "compact" (one flat array)
+  std::string form;
 };
 struct PositionArgs {
   std::string file_path;
@@ -186,6 +189,22 @@ std::optional<Answer> decode_fields(std::string_view name, const Json* args, con
   return std::nullopt;
 }
 
+// The refusal of a `form` argument other than "full" and "compact".
+std::optional<Answer> unknown_form(std::string_view command, const std::string& form) {
+  if (form == "full" || form == "compact") return std::nullopt;
+  return failure_text("invalid args `form` for command `" + std::string(command) + "`: invalid value: " +
+                      message::describe_json_value(message::Json(form)) + ", expected \"full\" or \"compact\"");
+}
+
+// The open project's file tree written by `Writer`. The tree goes straight
+// to text: a large project never exists as nodes.
+template <typename Writer>
+Answer file_tree_answer(app::GuidesApp& app) {
+  Writer writer;
+  if (auto walked = project::get_files(app, writer); !walked.ok()) return failure_text(walked.error().reason());
+  return Answer{true, writer.take_text()};
+}
+
 // Runs a handler; an unexpected exception becomes a failure answer rather
 // than ending the process.
 template <typename Args>
@@ -230,15 +249,12 @@ const std::vector<Command>& command_table() {
       command<NameArgs>(
           "create_guide", kSerial, {{"name", &NameArgs::name}},
           [](const NameArgs& a, app::GuidesApp& app) { return done_or_failure(project::create_guide(a.name, app)); }),
-      command<NoArgs>("get_files", kParallel, {},
-                      [](const NoArgs&, app::GuidesApp& app) {
-                        // The tree goes straight to text: a large project never exists as nodes.
-                        message::FileNodeJsonWriter writer;
-                        if (auto walked = project::get_files(app, writer); !walked.ok()) {
-                          return failure_text(walked.error().reason());
-                        }
-                        return Answer{true, std::move(writer.text())};
-                      }),
+      command<FormArgs>("get_files", kParallel, {{"form", &FormArgs::form, "full"}},
+                        [](const FormArgs& a, app::GuidesApp& app) {
+                          if (auto refused = unknown_form("get_files", a.form)) return *refused;
+                          return a.form == "compact" ? file_tree_answer<message::FileNodeCompactWriter>(app)
+                                                     : file_tree_answer<message::FileNodeJsonWriter>(app);
+                        }),
       command<PathArgs>(
           "get_file_content", kParallel, {{"path", &PathArgs::path}},
           [](const PathArgs& a, app::GuidesApp& app) { return value_or_null(file::get_file_content(a.path, app)); }),
@@ -248,22 +264,18 @@ const std::vector<Command>& command_table() {
                         }),
       command<NoArgs>("get_languages", kParallel, {},
                       [](const NoArgs&, app::GuidesApp&) { return success(code::get_languages()); }),
-      command<SymbolsArgs>(
-          "symbols_for_file", kParallel,
-          {{"filePath", &SymbolsArgs::file_path},
-           {"version", &SymbolsArgs::version, "0.1"},
-           {"form", &SymbolsArgs::form, "full"}},
-          [](const SymbolsArgs& a, app::GuidesApp& app) {
-            if (a.form != "full" && a.form != "compact") {
-              return failure_text("invalid args `form` for command `symbols_for_file`: invalid value: " +
-                                  message::describe_json_value(message::Json(a.form)) +
-                                  ", expected \"full\" or \"compact\"");
-            }
-            const auto ranges = code::symbols_for_file(a.file_path, app, a.version);
-            if (!ranges.ok()) return null_answer();
-            return Answer{true, a.form == "compact" ? message::code_ranges_to_compact_json_text(ranges.value())
-                                                    : message::code_ranges_to_json_text(ranges.value())};
-          }),
+      command<SymbolsArgs>("symbols_for_file", kParallel,
+                           {{"filePath", &SymbolsArgs::file_path},
+                            {"version", &SymbolsArgs::version, "0.1"},
+                            {"form", &SymbolsArgs::form, "full"}},
+                           [](const SymbolsArgs& a, app::GuidesApp& app) {
+                             if (auto refused = unknown_form("symbols_for_file", a.form)) return *refused;
+                             const auto ranges = code::symbols_for_file(a.file_path, app, a.version);
+                             if (!ranges.ok()) return null_answer();
+                             return Answer{true, a.form == "compact"
+                                                     ? message::code_ranges_to_compact_json_text(ranges.value())
+                                                     : message::code_ranges_to_json_text(ranges.value())};
+                           }),
       command<PositionArgs>("find_symbol_in_position", kParallel,
                             {{"filePath", &PositionArgs::file_path},
                              {"row", &PositionArgs::row},

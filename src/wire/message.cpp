@@ -167,6 +167,28 @@ void FileNodeJsonWriter::leave_folder() {
   out_ += "]}";
 }
 
+void FileNodeCompactWriter::add_entry(std::string_view name, std::string_view /*path*/, bool is_folder) {
+  if (!depths_.empty()) {
+    names_.push_back(',');
+    depths_.push_back(',');
+  }
+  append_json_string(names_, name);
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, depth_);
+  depths_.append(digits, written.ptr);
+  if (is_folder) ++depth_;
+}
+
+std::string FileNodeCompactWriter::take_text() {
+  // The names are written in place; the depths follow them.
+  std::string out = std::move(names_);
+  out += "],\"depths\":[";
+  out += depths_;
+  out += "]}";
+  depths_.clear();
+  return out;
+}
+
 void stream_file_tree(const FileNode& root, FileNodeSink& sink) {
   // Each frame: a folder whose entries are being streamed, and the next one.
   std::vector<std::pair<const FileNode*, std::size_t>> stack;
@@ -189,7 +211,7 @@ void stream_file_tree(const FileNode& root, FileNodeSink& sink) {
 std::string file_tree_to_json_text(const FileNode& root) {
   FileNodeJsonWriter writer;
   stream_file_tree(root, writer);
-  return std::move(writer.text());
+  return writer.take_text();
 }
 
 }  // namespace quorvel::message

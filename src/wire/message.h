@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvel::message {
@@ -119,11 +120,29 @@ class FileNodeJsonWriter final : public FileNodeSink {
  public:
   void add_entry(std::string_view name, std::string_view path, bool is_folder) override;
   void leave_folder() override;
-  std::string& text() { return out_; }
+  // The finished text; call once, after the stream.
+  std::string take_text() { return std::move(out_); }
 
  private:
   std::string out_;
   std::vector<bool> has_entries_;  // per open folder: an entry was written
+};
+
+// Writes the compact JSON text of a stream: {"names": [...], "depths": [...]},
+// every entry's name in the order of the full form (a folder before its
+// entries) and its depth (the root 0, its entries 1, ...). A path is the
+// names below the root joined by "/"; the root's path is its name.
+class FileNodeCompactWriter final : public FileNodeSink {
+ public:
+  void add_entry(std::string_view name, std::string_view path, bool is_folder) override;
+  void leave_folder() override { --depth_; }
+  // The finished text; call once, after the stream.
+  std::string take_text();
+
+ private:
+  std::string names_ = "{\"names\":[";
+  std::string depths_;
+  std::size_t depth_ = 0;
 };
 
 // Streams an existing tree, without recursion.

@@ -160,7 +160,7 @@ describe('GuideListPage', () => {
   it('opens a guide at a location that carries its path and name', async () => {
     answer({
       open_project: () => guides,
-      get_files: () => ({ name: 'café', path: '/home/me/café/', children: [] }),
+      get_files: () => ({ names: ['café'], depths: [0] }),
       get_file_content: () => '# 文档\n',
     });
     showApp('/docs');
@@ -288,7 +288,7 @@ describe('guide page saving', () => {
     const failures = [new BackendError('Could not save a.md: Permission denied')];
     const saves: unknown[] = [];
     answer({
-      get_files: () => ({ name: 'p', path: '/p/', children: [] }),
+      get_files: () => ({ names: ['p'], depths: [0] }),
       get_file_content: () => '# A\n',
       save_file_content: (args) => {
         saves.push(args);
@@ -325,7 +325,7 @@ describe('guide page and the file on disk', () => {
     const saves: string[] = [];
     answer(
       {
-        get_files: () => ({ name: 'p', path: '/p/', children: [] }),
+        get_files: () => ({ names: ['p'], depths: [0] }),
         get_file_content: () => disk.text,
         watch_changes: () => ({
           generation: 1,

@@ -30,7 +30,6 @@ describe('BackendClient', () => {
       () => backendClient.suggestSymbols('a.ts', 'x', '0.2', 'f'),
       { filePath: 'a.ts', id: 'x', version: '0.2', name: 'f' },
     ],
-    ['get_files', () => backendClient.getFiles(), undefined],
     ['get_languages', () => backendClient.getLanguages(), undefined],
     ['save_file_content', () => backendClient.saveFileContent('g.md', '# G'), { path: 'g.md', content: '# G' }],
     ['create_guide', () => backendClient.createGuide(' intro '), { name: ' intro ' }],
@@ -39,6 +38,7 @@ describe('BackendClient', () => {
       () => backendClient.getSymbolRanges('a.ts', '0.3'),
       { filePath: 'a.ts', version: '0.3', form: 'compact' },
     ],
+    ['get_files', () => backendClient.getFiles().catch(() => null), { form: 'compact' }],
   ])('%s', async (command, call, args) => {
     vi.mocked(invoke).mockClear();
     await call();

@@ -1,6 +1,7 @@
 // BackendClient: one method per back-end command. It holds no state; each
 // call sends one command with its argument object and resolves with the
 // reply or rejects with a BackendError whose message is the failure.
+import { type CompactFileTree, readCompactFileTree } from './compactFileTree';
 import { invoke } from './transport';
 import type {
   CodeRange,
@@ -43,8 +44,9 @@ export class BackendClient {
     return invoke('suggest_symbols', { filePath, id, version, name });
   }
 
-  getFiles(): Promise<FileNode> {
-    return invoke('get_files');
+  /** The project's file tree, asked for in the compact form. */
+  async getFiles(): Promise<FileNode> {
+    return readCompactFileTree(await invoke<CompactFileTree>('get_files', { form: 'compact' }));
   }
 
   /** Null once the text is written; rejects with "Could not save NAME: REASON" otherwise. */

@@ -1,6 +1,7 @@
 // The quick file search's pure rules: the entries walk, the case-sensitive
 // filter and the literal, case-insensitive marks, and the shortcut.
 import { describe, expect, it } from 'vitest';
+import { readCompactFileTree } from '../../../backend/compactFileTree';
 import type { FileNode } from '../../../backend/messages';
 import { collectEntries, EntryIndex, escapeForPattern, Marker, splitByMarks } from './matching';
 import { hintShowsCommandKey, isPaletteShortcut } from './shortcut';
@@ -29,6 +30,18 @@ describe('collectEntries', () => {
       '/p/notes*.txt',
     ]);
     expect(collectEntries(TREE)[4]).toEqual({ path: '/p/src/Lib/x(1).js', name: 'x(1).js' });
+  });
+
+  it('lists a tree read from the compact answer without walking its nodes, in the same order', () => {
+    const read = readCompactFileTree({ names: ['p', 'src', 'a', 'x.ts', 'y.ts', 'z.md'], depths: [0, 1, 2, 3, 2, 1] });
+    expect(collectEntries(read)).toEqual([
+      { path: 'p', name: 'p' },
+      { path: 'src', name: 'src' },
+      { path: 'src/a', name: 'a' },
+      { path: 'src/a/x.ts', name: 'x.ts' },
+      { path: 'src/y.ts', name: 'y.ts' },
+      { path: 'z.md', name: 'z.md' },
+    ]);
   });
 });
 

@@ -1,12 +1,10 @@
 // What the quick file search lists and marks: every node of the project tree
 // as an entry, the entries whose path holds the typed text (letter case
 // matters), and the parts of a path equal to the text ignoring letter case.
+import { compactTreeEntries, type FileEntry } from '../../../backend/compactFileTree';
 import type { FileNode } from '../../../backend/messages';
 
-export interface SearchEntry {
-  path: string;
-  name: string;
-}
+export type SearchEntry = FileEntry;
 
 /** A marked part of a path: UTF-16 offsets, `end` one past the last. */
 export interface MarkRange {
@@ -16,6 +14,8 @@ export interface MarkRange {
 
 /** Every node of the tree, depth-first, each node before its children, children in the order given. */
 export function collectEntries(root: FileNode): SearchEntry[] {
+  const listed = compactTreeEntries(root);
+  if (listed !== undefined) return listed;
   const entries: SearchEntry[] = [];
   const pending: FileNode[] = [root];
   while (pending.length > 0) {
