@@ -259,58 +259,83 @@ function isMarker(token: InlineToken | undefined): boolean {
  * of one character that touch form one delimiter run; when the run touches a
  * letter on one side and punctuation or a blank on the other, the letter is
  * written as a character reference, which reads as punctuation. A reference
- * can change the side of the run beyond that letter, so the pass repeats until
- * it adds none (each text token takes at most two).
+ * can change how the run beyond that letter opens or closes, so that run is
+ * looked at again; each text token takes at most two references, so the work
+ * stays linear.
  */
 function fixFlanking(tokens: InlineToken[]): void {
   separateStarRuns(tokens);
-  while (referenceLettersBesideRuns(tokens));
-}
-
-/** One pass of fixFlanking; whether it added a character reference. */
-function referenceLettersBesideRuns(tokens: InlineToken[]): boolean {
-  let added = false;
-  const reference = (token: InlineToken, side: 'refFirst' | 'refLast'): void => {
-    if (token[side] !== true) added = true;
-    token[side] = true;
-  };
-  let i = 0;
-  while (i < tokens.length) {
+  // Marker runs as [start, end) token indexes, and which run touches each text token.
+  const runs: [number, number][] = [];
+  const runEndingAt = new Map<number, number>();
+  const runStartingAt = new Map<number, number>();
+  for (let i = 0; i < tokens.length;) {
     if (!isMarker(tokens[i])) {
       i++;
       continue;
     }
     let end = i + 1;
     while (isMarker(tokens[end]) && tokens[end].s[0] === tokens[i].s[0]) end++;
-    let opens = false;
-    let closes = false;
-    for (let k = i; k < end; k++) {
-      if (tokens[k].k === Tok.Open) opens = true;
-      else closes = true;
-    }
-    const before = tokens[i - 1];
-    const after = tokens[end];
-    let prev = classifyChar(writtenLastChar(before));
-    let next = classifyChar(writtenFirstChar(after));
-    if (opens && next === 1 && after?.k === Tok.Text) {
-      reference(after, 'refFirst');
-      next = 2;
-    }
-    if (closes && prev === 1 && before?.k === Tok.Text) {
-      reference(before, 'refLast');
-      prev = 2;
-    }
-    // An opening run before punctuation needs punctuation or a blank behind it; a closing run likewise ahead.
-    if (opens && next === 2 && prev === 0 && before?.k === Tok.Text) reference(before, 'refLast');
-    if (closes && prev === 2 && next === 0 && after?.k === Tok.Text) reference(after, 'refFirst');
-    // An underscore run between letters neither opens nor closes.
-    if (tokens[i].s[0] === '_') {
-      if (closes && next === 0 && after?.k === Tok.Text) reference(after, 'refFirst');
-      if (opens && prev === 0 && before?.k === Tok.Text) reference(before, 'refLast');
-    }
+    runEndingAt.set(end, runs.length);
+    runStartingAt.set(i, runs.length);
+    runs.push([i, end]);
     i = end;
   }
-  return added;
+  // A reference added to a text token sends the runs on both its sides back to be looked at again.
+  const pending = runs.map((_, run) => runs.length - 1 - run);
+  const waiting = new Uint8Array(runs.length).fill(1);
+  const referenced = (index: number): void => {
+    for (const run of [runEndingAt.get(index), runStartingAt.get(index + 1)]) {
+      if (run === undefined || waiting[run] === 1) continue;
+      waiting[run] = 1;
+      pending.push(run);
+    }
+  };
+  while (pending.length > 0) {
+    const run = pending.pop()!;
+    waiting[run] = 0;
+    referenceLettersBesideRun(tokens, runs[run][0], runs[run][1], referenced);
+  }
+}
+
+/** The references that the marker run tokens[start, end) needs beside it; `referenced` hears of each one added. */
+function referenceLettersBesideRun(
+  tokens: InlineToken[],
+  start: number,
+  end: number,
+  referenced: (index: number) => void,
+): void {
+  const reference = (index: number, side: 'refFirst' | 'refLast'): void => {
+    if (tokens[index][side] === true) return;
+    tokens[index][side] = true;
+    referenced(index);
+  };
+  let opens = false;
+  let closes = false;
+  for (let k = start; k < end; k++) {
+    if (tokens[k].k === Tok.Open) opens = true;
+    else closes = true;
+  }
+  const before = tokens[start - 1];
+  const after = tokens[end];
+  let prev = classifyChar(writtenLastChar(before));
+  let next = classifyChar(writtenFirstChar(after));
+  if (opens && next === 1 && after?.k === Tok.Text) {
+    reference(end, 'refFirst');
+    next = 2;
+  }
+  if (closes && prev === 1 && before?.k === Tok.Text) {
+    reference(start - 1, 'refLast');
+    prev = 2;
+  }
+  // An opening run before punctuation needs punctuation or a blank behind it; a closing run likewise ahead.
+  if (opens && next === 2 && prev === 0 && before?.k === Tok.Text) reference(start - 1, 'refLast');
+  if (closes && prev === 2 && next === 0 && after?.k === Tok.Text) reference(end, 'refFirst');
+  // An underscore run between letters neither opens nor closes.
+  if (tokens[start].s[0] === '_') {
+    if (closes && next === 0 && after?.k === Tok.Text) reference(end, 'refFirst');
+    if (opens && prev === 0 && before?.k === Tok.Text) reference(start - 1, 'refLast');
+  }
 }
 
 export interface InlineContext {
