@@ -27,6 +27,15 @@ export const EMPHASIS_ORDER = ['strike', 'italic', 'bold'] as const;
 /** Node types holding markdown the editor has no node for, kept as source text in `attrs.source`. */
 /** A blank as the markdown parser sees one, for the writer and the saved form alike. */
 export const WHITESPACE = /\s/;
+const PUNCTUATION = /\p{P}|\p{S}/u;
+
+/** A character as emphasis markers see it: 0 other, 1 whitespace (or none), 2 punctuation. */
+export type CharClass = 0 | 1 | 2;
+
+export function classifyChar(ch: string | undefined): CharClass {
+  if (ch === undefined || WHITESPACE.test(ch)) return 1;
+  return PUNCTUATION.test(ch) ? 2 : 0;
+}
 
 export const VERBATIM_BLOCK = 'verbatimBlock';
 export const VERBATIM_INLINE = 'verbatimInline';

@@ -7,9 +7,11 @@ import {
   documentToMarkdown,
   GuideReadError,
   markdownToDocument,
+  MAX_EMPHASIS_WORK,
   MAX_NESTING,
   readGuide,
   TOO_DEEP_MESSAGE,
+  TOO_MANY_MARKERS_MESSAGE,
   UNSTABLE_MESSAGE,
 } from './format';
 
@@ -387,5 +389,26 @@ describe('nesting of block quotes and lists', () => {
     const reading = readGuide(text);
     expect(reading.ok).toBe(true);
     if (reading.ok) expect(depthOf(reading.doc)).toBe(MAX_NESTING);
+  });
+});
+
+describe('emphasis markers left open', () => {
+  // The parser compares each closing marker with every one still open: n open then n closing cost n² / 2.
+  const side = Math.ceil(Math.sqrt(2 * MAX_EMPHASIS_WORK)) + 2;
+  it.each<[string, string]>([
+    ['200,000 nested emphasis runs', '*a **a '.repeat(100_000) + 'b' + ' a** a*'.repeat(100_000) + '\n'],
+    ['stars opened and underscores closing', '*a '.repeat(side) + 'b' + ' a_'.repeat(side) + '\n'],
+    ['runs opened on many lines of one paragraph', '*a\n'.repeat(side) + 'b' + ' a*'.repeat(side) + '\n'],
+  ])('refuses %s before parsing it', (_, text) => {
+    expect(readGuide(text)).toEqual({ ok: false, message: TOO_MANY_MARKERS_MESSAGE });
+  });
+
+  it.each<[string, string]>([
+    ['many closed runs', '*a* **b** ~~c~~ '.repeat(1000) + '\n'],
+    ['many runs that nothing closes', '*a **a '.repeat(2000) + '\n'],
+    ['open runs in paragraphs apart', ('*a '.repeat(side / 2) + 'b' + ' a_'.repeat(side / 2) + '\n\n').repeat(2)],
+    ['escaped markers', '\\*a '.repeat(side) + 'b' + ' a\\*'.repeat(side) + '\n'],
+  ])('reads %s', (_, text) => {
+    expect(readGuide(text).ok).toBe(true);
   });
 });

@@ -17,9 +17,11 @@ export type { GuideReading } from './reader';
 export {
   GuideReadError,
   markdownToDocument,
+  MAX_EMPHASIS_WORK,
   MAX_NESTING,
   readGuide,
   TOO_DEEP_MESSAGE,
+  TOO_MANY_MARKERS_MESSAGE,
   UNREADABLE_MESSAGE,
   UNSTABLE_MESSAGE,
   WRONG_TYPE_MESSAGE,

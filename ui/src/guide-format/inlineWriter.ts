@@ -3,12 +3,12 @@
 // and web links as reference links); the text between is escaped by escaping.ts.
 import type { DocMark, DocNode } from './document';
 import {
+  classifyChar,
   EMPHASIS_ORDER,
   emphasisRunAt,
   SYMBOL_TARGET_PREFIX,
   SYMBOL_TARGET_SEPARATOR,
   VERBATIM_INLINE,
-  WHITESPACE,
   writtenInlines,
 } from './document';
 import { escapeText, type EscapeContext } from './escaping';
@@ -43,15 +43,6 @@ interface InlineToken {
 
 const EMPHASIS_MARKERS: Record<string, string> = { strike: '~~', italic: '*', bold: '**' };
 const HARD_BREAK = '\\\n';
-
-const PUNCTUATION = /\p{P}|\p{S}/u;
-
-type CharClass = 0 | 1 | 2; // other, whitespace, punctuation
-
-function classifyChar(ch: string | undefined): CharClass {
-  if (ch === undefined || WHITESPACE.test(ch)) return 1;
-  return PUNCTUATION.test(ch) ? 2 : 0;
-}
 
 function marksOf(node: DocNode): DocMark[] {
   return node.marks ?? [];

@@ -7,6 +7,7 @@ import { gfm } from 'micromark-extension-gfm';
 import type { Nodes as MdNode, Root as MdRoot, PhrasingContent, Definition } from 'mdast';
 import type { DocMark, DocNode } from './document';
 import {
+  classifyChar,
   joinTexts,
   LINK_READ_ATTRS,
   MARK_RANK,
@@ -25,6 +26,13 @@ export const UNSTABLE_MESSAGE = 'Saving would change parts of this guide';
 /** How deeply block quotes and lists may nest; the markdown parser's time grows much faster than the depth. */
 export const MAX_NESTING = 64;
 export const TOO_DEEP_MESSAGE = `This guide nests block quotes and lists more than ${MAX_NESTING} deep`;
+/**
+ * How many comparisons of emphasis markers one paragraph may ask of the
+ * parser, which compares each closing marker with every opening one still
+ * waiting before it: about a second's work.
+ */
+export const MAX_EMPHASIS_WORK = 1_000_000;
+export const TOO_MANY_MARKERS_MESSAGE = 'This guide leaves too many emphasis markers open in one paragraph';
 
 /** A guide text that cannot be turned into a document that saves back faithfully. */
 export class GuideReadError extends Error {
@@ -51,6 +59,7 @@ const PARSE_OPTIONS = { extensions: [gfm()], mdastExtensions: [gfmFromMarkdown()
 /** Parses guide markdown as the reader does; throws `GuideReadError` when it nests too deeply. */
 export function parseMarkdown(text: string): MdRoot {
   if (nestingBound(text) > MAX_NESTING) throw new GuideReadError(TOO_DEEP_MESSAGE);
+  if (emphasisWorkBound(text) > MAX_EMPHASIS_WORK) throw new GuideReadError(TOO_MANY_MARKERS_MESSAGE);
   return fromMarkdown(text, PARSE_OPTIONS);
 }
 
@@ -97,6 +106,53 @@ function nestingBound(text: string): number {
     i++;
   }
   return deepest;
+}
+
+/**
+ * The comparisons of emphasis markers the parser makes, estimated in one pass
+ * and never below the real count: every run of "*", "_" or "~" that can
+ * close is compared with each run still open in its paragraph (which ends at
+ * a blank line) and closes one of them; a run that closes none and can open
+ * stays open. Code spans and links are not told apart, which only adds.
+ */
+function emphasisWorkBound(text: string): number {
+  let work = 0;
+  let open = 0;
+  let blankLine = true;
+  for (let i = 0; i < text.length;) {
+    const ch = text[i];
+    if (ch === '\n' || ch === '\r') {
+      if (blankLine) open = 0;
+      blankLine = true;
+      i++;
+      continue;
+    }
+    if (ch !== ' ' && ch !== '\t') blankLine = false;
+    if (ch === '\\') {
+      // An escaped character is text; a backslash before a line end is a hard break.
+      i += text[i + 1] === '\n' || text[i + 1] === '\r' ? 1 : 2;
+      continue;
+    }
+    if (ch !== '*' && ch !== '_' && ch !== '~') {
+      i++;
+      continue;
+    }
+    let end = i + 1;
+    while (text[end] === ch) end++;
+    const before = classifyChar(text[i - 1]);
+    const after = classifyChar(text[end]);
+    const opens = after !== 1 && (after !== 2 || before !== 0);
+    const closes = before !== 1 && (before !== 2 || after !== 0);
+    if (closes && open > 0) {
+      work += open;
+      open--;
+      if (work > MAX_EMPHASIS_WORK) return work;
+    } else if (opens) {
+      open++;
+    }
+    i = end;
+  }
+  return work;
 }
 
 function collectReferences(node: MdNode, into: Set<string>): void {
