@@ -40,8 +40,17 @@ export function docsQuery(projectPath: string) {
   } as const;
 }
 
+/**
+ * The project's file tree. Its nodes are made as they are first visited, so
+ * a new answer is taken whole: comparing it with the last one would visit,
+ * and make, every node of both.
+ */
 export function fileTreeQuery() {
-  return { queryKey: queryKeys.fileTreeItems(), queryFn: () => backendClient.getFiles() } as const;
+  return {
+    queryKey: queryKeys.fileTreeItems(),
+    queryFn: () => backendClient.getFiles(),
+    structuralSharing: false,
+  } as const;
 }
 
 export function guideContentQuery(guidePath: string) {
