@@ -56,7 +56,10 @@ interface ReaderContext {
 
 const PARSE_OPTIONS = { extensions: [gfm()], mdastExtensions: [gfmFromMarkdown()] };
 
-/** Parses guide markdown as the reader does; throws `GuideReadError` when it nests too deeply. */
+/**
+ * Parses guide markdown as the reader does; throws `GuideReadError` when it
+ * nests too deeply or leaves too many emphasis markers open.
+ */
 export function parseMarkdown(text: string): MdRoot {
   if (nestingBound(text) > MAX_NESTING) throw new GuideReadError(TOO_DEEP_MESSAGE);
   if (emphasisWorkBound(text) > MAX_EMPHASIS_WORK) throw new GuideReadError(TOO_MANY_MARKERS_MESSAGE);
@@ -109,11 +112,12 @@ function nestingBound(text: string): number {
 }
 
 /**
- * The comparisons of emphasis markers the parser makes, estimated in one pass
- * and never below the real count: every run of "*", "_" or "~" that can
- * close is compared with each run still open in its paragraph (which ends at
- * a blank line) and closes one of them; a run that closes none and can open
- * stays open. Code spans and links are not told apart, which only adds.
+ * The comparisons of emphasis markers the parser makes, estimated in one
+ * pass: every run of "*", "_" or "~" that can close is compared with each run
+ * still open in its paragraph (which ends at a blank line) and closes one of
+ * them; a run that closes none and can open stays open. So n runs left open
+ * before n closing ones count about n² / 2, as the parser's time grows. Code
+ * spans and links are not told apart, which only adds.
  */
 function emphasisWorkBound(text: string): number {
   let work = 0;
