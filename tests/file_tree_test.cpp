@@ -266,6 +266,50 @@ TEST_F(FileTreeTest, SymbolicLinksAreFollowedButCyclesEnd) {
   EXPECT_TRUE(child(root, "dangling")->children.empty());
 }
 
+// The paths below `node`, in tree order.
+void paths_in_order(const FileNode& node, std::vector<std::string>& out) {
+  for (const auto& c : node.children) {
+    out.push_back(c.path);
+    paths_in_order(c, out);
+  }
+}
+
+// The same as the file system lists it, one folder after another.
+void listed_in_order(const std::filesystem::path& folder, const std::string& prefix, std::vector<std::string>& out) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string path = prefix + entry.path().filename().string();
+    out.push_back(path);
+    if (entry.is_directory()) listed_in_order(entry.path(), path + "/", out);
+  }
+}
+
+TEST_F(FileTreeTest, FoldersReadAheadKeepTheTreeOrder) {
+  for (int top = 0; top < 12; ++top) {
+    for (int sub = 0; sub < 4; ++sub) {
+      const std::string folder = "t" + std::to_string(top) + "/s" + std::to_string(sub);
+      dir.write(folder + "/a.ts", "");
+      dir.write(folder + "/deeper/b.ts", "");
+    }
+    dir.write("t" + std::to_string(top) + "/c.ts", "");
+  }
+  const auto result = files();
+  ASSERT_TRUE(result.ok());
+  std::vector<std::string> walked, listed;
+  paths_in_order(result.value(), walked);
+  listed_in_order(dir.path(), "", listed);
+  EXPECT_EQ(walked, listed);
+
+  // A failure far along the walk, in a folder read ahead, is still the answer.
+  dir.write(
+      "t11/s3/deeper/bad\xff"
+      "name",
+      "");
+  const auto failed = files();
+  ASSERT_FALSE(failed.ok());
+  EXPECT_NE(failed.error().reason().find("t11/s3/deeper is not valid UTF-8"), std::string::npos)
+      << failed.error().reason();
+}
+
 TEST_F(FileTreeTest, DeepNestingDoesNotRecurse) {
   std::string deep;
   for (int i = 0; i < 1000; ++i) deep += "d/";

@@ -1,7 +1,7 @@
-// The project watcher and watch_changes: changes of structure anywhere in the
-// project are counted, excluded folders cost nothing, new and moved folders
-// are followed, a burst settles into one refresh, and file stamps follow
-// rewrites.
+// The project watcher and watch_changes: the first listing of the tree places
+// the watches, changes of structure anywhere in the project are counted,
+// excluded folders cost nothing, new and moved folders are followed, a burst
+// settles into one refresh, and file stamps follow rewrites.
 
 #include "watch/watch.h"
 
@@ -14,6 +14,8 @@
 
 #include "commands/changes.h"
 #include "commands/router.h"
+#include "file_tree/file_tree.h"
+#include "wire/message.h"
 #include "test_support.h"
 
 namespace quorvel {
@@ -35,9 +37,19 @@ bool eventually(const std::function<bool()>& done, Clock::duration limit = 10s) 
   return true;
 }
 
+const std::vector<std::string> kExclude = {"**/build"};
+
 class WatcherTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    write_project();
+    start();
+    message::FileNodeBuilder tree;
+    list(tree);
+    ASSERT_TRUE(eventually([&] { return watcher->snapshot().ready; }));
+  }
+
+  void write_project() {
     dir.write("quorvel.json", R"({"directory": "docs", "exclude": ["**/build"]})");
     dir.write("docs/intro.md", "# Intro\n");
     dir.write("src/a/b/code.ts", "let x;\n");
@@ -45,14 +57,24 @@ class WatcherTest : public ::testing::Test {
     dir.write(".git/objects/00", "");
     dir.write("build/out.o", "");
     dir.write("src/a/build/gen.ts", "");
-    start();
   }
 
   void start() {
-    auto started = watch::watch_project(root(), {"**/build"});
+    auto started = watch::watch_project(root(), kExclude);
     ASSERT_TRUE(started.ok()) << started.error().reason();
     watcher = std::move(started.value());
-    ASSERT_TRUE(eventually([&] { return watcher->snapshot().ready; }));
+  }
+
+  // Lists the project into `sink` as get_files does: the first listing
+  // places the watches.
+  void list(message::FileNodeSink& sink) {
+    const file_tree::FileTree tree{kExclude};
+    const auto listing = watcher->take_first_listing(kExclude);
+    ASSERT_TRUE(listing);
+    sink.add_entry("project", "project", true);
+    ASSERT_TRUE(tree.traverse_directory(root(), sink, root(), listing.get()).ok());
+    listing->completed();
+    sink.leave_folder();
   }
 
   std::string root() const { return dir.path().string() + "/"; }
@@ -164,8 +186,72 @@ TEST_F(WatcherTest, StopsPromptlyWhileStillWalkingALargeTree) {
     const auto started = Clock::now();
     auto large = watch::watch_project(root(), {});
     ASSERT_TRUE(large.ok());
+    // Other patterns than the watcher's: it walks the project itself.
+    EXPECT_FALSE(large.value()->take_first_listing(kExclude));
     large.value().reset();
     EXPECT_LT(Clock::now() - started, 2s);
+  }
+}
+
+// The watcher before and during the first listing of the tree.
+class FirstListingTest : public WatcherTest {
+ protected:
+  void SetUp() override {
+    write_project();
+    start();
+  }
+};
+
+TEST_F(FirstListingTest, AnEntryMadeInAFolderAlreadyListedIsCounted) {
+  dir.write("src/before.ts", "");
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(generation(), 1u) << "nothing is watched before the tree is listed";
+  EXPECT_EQ(folders(), 0u);
+  EXPECT_FALSE(watcher->snapshot().ready);
+
+  // Makes a file in src/a once src/a has been listed: the listing cannot
+  // hold it, so the watcher must count it.
+  class MakesAFileAfterItsFolder final : public message::FileNodeSink {
+   public:
+    explicit MakesAFileAfterItsFolder(const testing::TempDir& dir) : dir_(dir) {}
+    void add_entry(std::string_view, std::string_view path, bool) override {
+      if (path == "src/a/b") dir_.write("src/a/late.ts", "");
+    }
+    void leave_folder() override {}
+
+   private:
+    const testing::TempDir& dir_;
+  } sink(dir);
+  list(sink);
+  EXPECT_TRUE(bumped_past(1));
+  ASSERT_TRUE(eventually([&] { return watcher->snapshot().ready; }));
+  EXPECT_EQ(folders(), 5u);
+  EXPECT_FALSE(watcher->take_first_listing(kExclude)) << "only the first listing places watches";
+  const auto before = generation();
+  dir.write("src/a/b/new.ts", "");
+  EXPECT_TRUE(bumped_past(before));
+}
+
+TEST_F(FirstListingTest, AListingCutShortOrOtherPatternsLeaveTheWalkToTheWatcher) {
+  const std::pair<const char*, std::function<void()>> hand_overs[] = {
+      {"a listing dropped without completed(): it failed further on",
+       [&] {
+         const auto listing = watcher->take_first_listing(kExclude);
+         ASSERT_TRUE(listing);
+         listing->before_listing(root());
+         listing->before_listing(root() + "src/");
+       }},
+      {"a listing that leaves out other folders", [&] { EXPECT_FALSE(watcher->take_first_listing({})); }},
+  };
+  int round = 0;
+  for (const auto& [what, hand_over] : hand_overs) {
+    start();
+    hand_over();
+    ASSERT_TRUE(eventually([&] { return watcher->snapshot().ready; })) << what;
+    EXPECT_EQ(folders(), 5u) << what;
+    EXPECT_EQ(generation(), 1u) << what << ": what the walk finds is no news";
+    dir.write("src/a/b/new" + std::to_string(++round), "");
+    EXPECT_TRUE(bumped_past(1)) << what;
   }
 }
 
@@ -214,6 +300,8 @@ class WatchChangesTest : public ::testing::Test {
   std::uint64_t open(const testing::TempDir& project) {
     const json args = {{"path", project.path().string()}};
     EXPECT_TRUE(router.call("open_project", &args).ok);
+    // The page lists the tree first; that listing places the watches.
+    EXPECT_TRUE(router.call("get_files", nullptr).ok);
     // A `since` above any generation is answered with the generation itself.
     return call({{"since", UINT64_MAX}, {"guide", ""}})["generation"].get<std::uint64_t>();
   }

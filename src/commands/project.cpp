@@ -35,9 +35,9 @@ errors::Result<std::vector<message::Document>> open_project(const std::string& p
   if (auto guides = held.project()->get_docs_directory(); guides.ok()) util::sweep_temporary_files(guides.value());
   auto documents = held.project()->get_documents();
   if (!documents.ok()) return documents;
-  // The watcher walks the folder on its own thread: starting it costs nothing
-  // here. A project it cannot watch still opens; the page then refreshes only
-  // when it asks itself.
+  // The watcher places its watches during the first get_files: starting it
+  // costs nothing here. A project it cannot watch still opens; the page then
+  // refreshes only when it asks itself.
   if (const auto config = held.project()->get_config_file(); config.ok()) {
     if (auto watcher = watch::watch_project(held.project()->path, config.value().exclude); watcher.ok()) {
       held.watcher() = std::move(watcher.value());
@@ -68,7 +68,7 @@ errors::Result<errors::Done> create_guide(const std::string& name, app::GuidesAp
 errors::Result<errors::Done> get_files(app::GuidesApp& app, message::FileNodeSink& out) {
   using errors::AppError;
   // The walk runs on a copy, without the lock.
-  const auto current = app.snapshot().project;
+  const auto [current, watcher] = app.snapshot();
   if (!current) return AppError::refused(AppError::Kind::NoProject, "no project is open");
   const quorvel::project::Project& project = *current;
   const std::string root_name = util::last_component(project.path);
@@ -83,7 +83,13 @@ errors::Result<errors::Done> get_files(app::GuidesApp& app, message::FileNodeSin
   }
   out.add_entry(root_name, root_name, true);
   const file_tree::FileTree tree{config.value().exclude};
-  if (auto walked = tree.traverse_directory(project.path, out, project.path); !walked.ok()) return walked;
+  // The project's first listing places the watcher's watches as it goes, so
+  // its folders are read once.
+  const auto listing = watcher ? watcher->take_first_listing(tree.exclude) : nullptr;
+  if (auto walked = tree.traverse_directory(project.path, out, project.path, listing.get()); !walked.ok()) {
+    return walked;
+  }
+  if (listing) listing->completed();
   out.leave_folder();
   return errors::Done{};
 }

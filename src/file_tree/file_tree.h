@@ -15,6 +15,14 @@ namespace quorvel::file_tree {
 // the project, so that a project lying inside a hidden folder is still listed.
 inline const std::vector<std::string> kFixedExclusions = {"**/node_modules/**", "**/node_modules", "**/.*"};
 
+// Told of each folder, its full path ending in "/", just before a walk lists
+// it; the walk reads ahead on a second thread, so from two threads at once.
+class FolderObserver {
+ public:
+  virtual ~FolderObserver() = default;
+  virtual void before_listing(const std::string& folder) = 0;
+};
+
 struct FileTree {
   // The configured patterns, matched against each entry's full path.
   std::vector<std::string> exclude;
@@ -26,9 +34,10 @@ struct FileTree {
   // being walked higher up (a cycle of symbolic links) is not entered again.
   // A failure (an exclusion pattern that does not compile, a folder that
   // cannot be listed, a name that is not UTF-8) has a reason() naming it; the
-  // sink then holds a partial tree that must not be used.
+  // sink then holds a partial tree that must not be used. `observer`, when
+  // given, is told of each folder before it is listed.
   errors::Result<errors::Done> traverse_directory(const std::string& folder, message::FileNodeSink& sink,
-                                                  const std::string& prefix) const;
+                                                  const std::string& prefix, FolderObserver* observer = nullptr) const;
 
   // The files (not folders) below the project folder `root` (ending in "/"),
   // in walk order, each as (full path, path inside the project). Fails as

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "errors/errors.h"
+#include "file_tree/file_tree.h"
 
 namespace quorvel::watch {
 
@@ -29,7 +30,8 @@ struct Snapshot {
   std::uint64_t generation = 0;
   // When the last change was seen; the start of the watcher before any.
   Clock::time_point last_change;
-  // True once the first walk that puts watches on the folders has finished.
+  // True once the watches are on every folder: the first listing of the tree
+  // that placed them, or the watcher's own walk, has finished.
   bool ready = false;
   // The folders being watched now.
   std::size_t folders = 0;
@@ -38,21 +40,39 @@ struct Snapshot {
   bool limited = false;
 };
 
+// The first listing of the tree, placing the watches as it goes: told each
+// folder before it is listed, so that an entry made in a folder after its
+// listing is reported. Call completed() once the listing is whole; dropped
+// without it (a listing cut short), the watcher walks the project itself.
+class FirstListing : public file_tree::FolderObserver {
+ public:
+  virtual void completed() = 0;
+};
+
 class ProjectWatcher {
  public:
   virtual ~ProjectWatcher() = default;
   virtual Snapshot snapshot() const = 0;
+
+  // Hands the placing of the watches to a listing of the tree that leaves
+  // out the same `exclude` patterns, so that the project's folders are read
+  // once rather than twice. Null once the watches are placed or being placed;
+  // patterns that differ from the watcher's own start its own walk instead.
+  // Safe to call from any thread.
+  virtual std::unique_ptr<FirstListing> take_first_listing(const std::vector<std::string>& exclude) const = 0;
 };
 
-// Starts watching the folder `root` (ending in "/") and every folder below it
-// that the file tree lists: node_modules, hidden entries and the configured
+// Watches the folder `root` (ending in "/") and every folder below it that
+// the file tree lists: node_modules, hidden entries and the configured
 // `exclude` patterns are left out, so nothing that happens inside them costs
-// anything. Folders created later are watched as they appear (the entries they
-// already hold count as a change); symbolic links to folders are followed,
-// each folder watched once. The walk that puts the watches in place runs on
-// the watcher's own thread, so this returns at once. Failures: a pattern that
-// does not compile (InvalidInput), or no way to watch at all (IOError).
-// Dropping the watcher stops its thread and releases everything.
+// anything. No folder is watched until the tree is first listed: a tree
+// nobody has listed cannot be out of date. That listing places the watches
+// (take_first_listing). Folders created later are watched as they appear (the
+// entries they already hold count as a change); symbolic links to folders are
+// followed, each folder watched once. The watcher has its own thread, so this
+// returns at once. Failures: a pattern that does not compile (InvalidInput),
+// or no way to watch at all (IOError). Dropping the watcher stops its thread
+// and releases everything.
 errors::Result<std::unique_ptr<ProjectWatcher>> watch_project(const std::string& root,
                                                               const std::vector<std::string>& exclude);
 

@@ -1,8 +1,10 @@
 // The project watcher on Linux: one inotify instance and one thread per
 // watcher. The thread waits (poll) on the inotify descriptor and on an
-// eventfd that the destructor signals; between batches of events it walks the
-// folders still waiting for a watch, a few at a time, so that neither a large
-// tree nor a stop request waits on the other.
+// eventfd that tells it to look at the shared state (a stop request, a
+// listing that ended); between batches of events it walks the folders still
+// waiting for a watch, a few at a time, so that neither a large tree nor a
+// stop request waits on the other. The first listing of the tree places its
+// watches from the listing's own thread and hands them over under the mutex.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -80,23 +82,33 @@ struct Pending {
   bool news;
 };
 
+// Who places the watches on the project's folders.
+enum class Stage {
+  kWaiting,  // nobody yet: the tree has not been listed
+  kListing,  // the first listing of the tree, as it goes
+  kPlaced,   // placed by that listing, or by the watcher's own walk
+};
+
 class InotifyWatcher final : public ProjectWatcher {
  public:
-  InotifyWatcher(std::string root, file_tree::Exclusions exclusions, Descriptor inotify, Descriptor stop)
+  InotifyWatcher(std::string root, std::vector<std::string> exclude, file_tree::Exclusions exclusions,
+                 Descriptor inotify, Descriptor wake)
       : root_(std::move(root)),
+        exclude_(std::move(exclude)),
         exclusions_(std::move(exclusions)),
         inotify_(std::move(inotify)),
-        stop_(std::move(stop)) {
-    seen_.generation = 1;
-    seen_.last_change = Clock::now();
-    pending_.push_back({root_, false});
+        wake_(std::move(wake)) {
+    shared_.seen.generation = 1;
+    shared_.seen.last_change = Clock::now();
   }
 
   ~InotifyWatcher() override {
     if (thread_.joinable()) {
-      const std::uint64_t one = 1;
-      // An eventfd write of 1 cannot fail short of a counter at its maximum.
-      [[maybe_unused]] const auto written = ::write(stop_.get(), &one, sizeof one);
+      {
+        const std::lock_guard lock(shared_.mutex);
+        shared_.stopping = true;
+      }
+      wake();
       thread_.join();
     }
   }
@@ -113,30 +125,121 @@ class InotifyWatcher final : public ProjectWatcher {
       } catch (const std::exception&) {
         // Out of memory: the watcher stops noticing changes; the page still
         // looks again when the window gets the focus.
-        const std::lock_guard lock(mutex_);
-        seen_.limited = true;
+        const std::lock_guard lock(shared_.mutex);
+        shared_.seen.limited = true;
       }
     });
   }
 
   Snapshot snapshot() const override {
-    const std::lock_guard lock(mutex_);
-    return seen_;
+    const std::lock_guard lock(shared_.mutex);
+    return shared_.seen;
+  }
+
+  std::unique_ptr<FirstListing> take_first_listing(const std::vector<std::string>& exclude) const override {
+    const std::lock_guard lock(shared_.mutex);
+    if (shared_.stage != Stage::kWaiting) return nullptr;
+    if (exclude != exclude_) {
+      // The listing leaves out other folders than the watcher would watch.
+      shared_.stage = Stage::kPlaced;
+      shared_.walk_again = true;
+      wake();
+      return nullptr;
+    }
+    shared_.stage = Stage::kListing;
+    return std::make_unique<Listing>(*this);
   }
 
  private:
+  // The first listing's side: must not outlive the watcher.
+  class Listing final : public FirstListing {
+   public:
+    explicit Listing(const InotifyWatcher& watcher) : watcher_(watcher) {}
+    ~Listing() override { watcher_.listing_ended(complete_); }
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+    Listing(Listing&&) = delete;
+    Listing& operator=(Listing&&) = delete;
+
+    void before_listing(const std::string& folder) override { watcher_.place_watch(folder); }
+    void completed() override { complete_ = true; }
+
+   private:
+    const InotifyWatcher& watcher_;
+    bool complete_ = false;
+  };
+
+  // Runs on the listing's thread, under the mutex, which the watcher's thread
+  // takes before it handles events it has read: by then the watch of every
+  // event's folder has been handed over.
+  void place_watch(const std::string& folder) const {
+    const std::lock_guard lock(shared_.mutex);
+    if (shared_.stage != Stage::kListing) return;  // the watcher started over by itself
+    const int wd = ::inotify_add_watch(inotify_.get(), folder.c_str(), kWatchMask);
+    if (wd >= 0) {
+      shared_.placed.emplace_back(wd, folder);
+    } else if (errno == ENOSPC || errno == ENOMEM) {
+      shared_.seen.limited = true;
+    }
+  }
+
+  void listing_ended(bool complete) const {
+    const std::lock_guard lock(shared_.mutex);
+    if (shared_.stage != Stage::kListing) return;
+    shared_.stage = Stage::kPlaced;
+    // A listing cut short left folders without a watch: the watcher walks
+    // the whole project again.
+    shared_.walk_again = !complete;
+    wake();
+  }
+
+  void wake() const {
+    const std::uint64_t one = 1;
+    // An eventfd write of 1 cannot fail short of a counter at its maximum.
+    [[maybe_unused]] const auto written = ::write(wake_.get(), &one, sizeof one);
+  }
+
   void run() {
     for (;;) {
-      pollfd fds[2] = {{stop_.get(), POLLIN, 0}, {inotify_.get(), POLLIN, 0}};
+      pollfd fds[2] = {{wake_.get(), POLLIN, 0}, {inotify_.get(), POLLIN, 0}};
       const int timeout = pending_.empty() ? -1 : 0;
       if (::poll(fds, 2, timeout) < 0) {
         if (errno == EINTR) continue;
         return;
       }
-      if (fds[0].revents != 0) return;
-      if (fds[1].revents & (POLLERR | POLLNVAL)) return;
-      if (fds[1].revents & POLLIN) read_events();
+      if (fds[0].revents & POLLIN) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto taken = ::read(wake_.get(), &count, sizeof count);
+      }
+      bool again = false;
+      {
+        const std::lock_guard lock(shared_.mutex);
+        if (shared_.stopping) return;
+        again = std::exchange(shared_.walk_again, false);
+      }
+      if (again) {
+        start_over(false);
+      } else {
+        if (fds[1].revents & (POLLERR | POLLNVAL)) return;
+        if (fds[1].revents & POLLIN) read_events();
+      }
+      adopt_placed();
       walk_some();
+    }
+  }
+
+  // Takes over the watches the first listing has placed since the last look.
+  void adopt_placed() {
+    std::vector<std::pair<int, std::string>> placed;
+    {
+      const std::lock_guard lock(shared_.mutex);
+      placed.swap(shared_.placed);
+    }
+    for (auto& [wd, path] : placed) {
+      if (paths_by_wd_.contains(wd)) continue;  // one folder reached twice, through a symbolic link
+      wds_by_path_[path] = wd;
+      if (path == root_) root_wd_ = wd;
+      paths_by_wd_.emplace(wd, std::move(path));
     }
   }
 
@@ -145,6 +248,7 @@ class InotifyWatcher final : public ProjectWatcher {
     for (;;) {
       const ssize_t length = ::read(inotify_.get(), buffer, sizeof buffer);
       if (length <= 0) return;  // EAGAIN: the queue is empty
+      adopt_placed();
       for (ssize_t offset = 0; offset < length;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
         offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -157,7 +261,7 @@ class InotifyWatcher final : public ProjectWatcher {
   bool handle(const inotify_event& event) {
     if (event.mask & IN_Q_OVERFLOW) {
       changed();
-      start_over();
+      start_over(true);
       return false;
     }
     const auto folder = paths_by_wd_.find(event.wd);
@@ -195,9 +299,9 @@ class InotifyWatcher final : public ProjectWatcher {
   }
 
   void changed() {
-    const std::lock_guard lock(mutex_);
-    ++seen_.generation;
-    seen_.last_change = Clock::now();
+    const std::lock_guard lock(shared_.mutex);
+    ++shared_.seen.generation;
+    shared_.seen.last_change = Clock::now();
   }
 
   void walk_some() {
@@ -206,9 +310,9 @@ class InotifyWatcher final : public ProjectWatcher {
       pending_.pop_back();
       walk(folder);
     }
-    const std::lock_guard lock(mutex_);
-    seen_.folders = paths_by_wd_.size();
-    if (pending_.empty()) seen_.ready = true;
+    const std::lock_guard lock(shared_.mutex);
+    shared_.seen.folders = paths_by_wd_.size();
+    shared_.seen.ready = shared_.stage == Stage::kPlaced && !shared_.walk_again && pending_.empty();
   }
 
   // Puts a watch on one folder, then lists it: an entry made in between is
@@ -217,8 +321,8 @@ class InotifyWatcher final : public ProjectWatcher {
     const int wd = ::inotify_add_watch(inotify_.get(), folder.path.c_str(), kWatchMask);
     if (wd < 0) {
       if (errno == ENOSPC || errno == ENOMEM) {
-        const std::lock_guard lock(mutex_);
-        seen_.limited = true;
+        const std::lock_guard lock(shared_.mutex);
+        shared_.seen.limited = true;
       }
       return;
     }
@@ -271,32 +375,36 @@ class InotifyWatcher final : public ProjectWatcher {
     paths_by_wd_.erase(wd);
   }
 
-  // After lost events any folder may have appeared or gone unnoticed: a new
-  // inotify instance (closing the old one drops every watch at once) and a new
-  // walk from the project folder.
-  void start_over() {
+  // After lost events any folder may have appeared or gone unnoticed, and a
+  // listing cut short left folders unwatched: a new inotify instance (closing
+  // the old one drops every watch at once) and a new walk from the project
+  // folder. `news`: whether what the walk finds counts as changes.
+  void start_over(bool news) {
     Descriptor fresh(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     paths_by_wd_.clear();
     wds_by_path_.clear();
     pending_.clear();
     root_wd_ = -1;
-    const std::lock_guard lock(mutex_);
+    // Under the lock: a listing still under way places no further watch.
+    const std::lock_guard lock(shared_.mutex);
+    shared_.stage = Stage::kPlaced;
+    shared_.placed.clear();
+    shared_.seen.ready = false;
+    shared_.seen.folders = 0;
     if (fresh.get() < 0) {
       // No new instance: keep the old, now empty of watches, and tell.
-      seen_.limited = true;
-      seen_.folders = 0;
+      shared_.seen.limited = true;
       return;
     }
     inotify_ = std::move(fresh);
-    pending_.push_back({root_, true});
-    seen_.ready = false;
-    seen_.folders = 0;
+    pending_.push_back({root_, news});
   }
 
   const std::string root_;
+  const std::vector<std::string> exclude_;
   const file_tree::Exclusions exclusions_;
-  Descriptor inotify_;
-  Descriptor stop_;
+  Descriptor inotify_;  // replaced only by the thread, under the mutex
+  Descriptor wake_;
   std::thread thread_;
 
   // The thread's own records.
@@ -305,8 +413,16 @@ class InotifyWatcher final : public ProjectWatcher {
   std::vector<Pending> pending_;
   int root_wd_ = -1;
 
-  mutable std::mutex mutex_;
-  Snapshot seen_;
+  // What the thread shares with the callers and with the first listing.
+  struct Shared {
+    std::mutex mutex;
+    Snapshot seen;
+    Stage stage = Stage::kWaiting;
+    std::vector<std::pair<int, std::string>> placed;  // by the first listing, not yet taken over
+    bool walk_again = false;
+    bool stopping = false;
+  };
+  mutable Shared shared_;
 };
 
 }  // namespace
@@ -320,10 +436,10 @@ errors::Result<std::unique_ptr<ProjectWatcher>> watch_project(const std::string&
   if (!exclusions.ok()) return exclusions.error();
   Descriptor inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   if (inotify.get() < 0) return system_error("cannot watch the project folder");
-  Descriptor stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (stop.get() < 0) return system_error("cannot watch the project folder");
-  auto watcher = std::make_unique<InotifyWatcher>(root, std::move(exclusions.value()), std::move(inotify),
-                                                  std::move(stop));
+  Descriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (wake.get() < 0) return system_error("cannot watch the project folder");
+  auto watcher = std::make_unique<InotifyWatcher>(root, exclude, std::move(exclusions.value()), std::move(inotify),
+                                                  std::move(wake));
   try {
     watcher->start();
   } catch (const std::system_error& error) {
