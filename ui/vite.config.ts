@@ -1,11 +1,11 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
-import { arrayTruncation } from './build-tools/arrayTruncation.ts';
+import { parserRewrites } from './build-tools/parserRewrites.ts';
 import { themeKitCss } from './build-tools/themeKitCss.ts';
 
 export default defineConfig({
-  plugins: [react(), arrayTruncation(), themeKitCss()],
+  plugins: [react(), parserRewrites(), themeKitCss()],
   server: { port: 1420, strictPort: true },
   build: { outDir: 'dist', target: 'es2022', chunkSizeWarningLimit: 4096, assetsInlineLimit: 0 },
   test: {

@@ -3,10 +3,10 @@
 // packages that do not need a DOM (the browser entry of
 // decode-named-character-reference calls `document`).
 import { defineConfig } from 'vite';
-import { arrayTruncation } from './build-tools/arrayTruncation.ts';
+import { parserRewrites } from './build-tools/parserRewrites.ts';
 
 export default defineConfig({
-  plugins: [arrayTruncation()],
+  plugins: [parserRewrites()],
   resolve: { conditions: ['worker', 'import', 'default'], mainFields: ['module', 'main'] },
   build: {
     target: 'es2022',

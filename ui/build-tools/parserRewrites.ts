@@ -1,0 +1,125 @@
+// Build step for the markdown parser (micromark): two of its loops cost time
+// in proportion to the whole event list at each step, so a long paragraph
+// took time with the square of its length. Both are rewritten as the page and
+// the reader script are bundled. A rewritten text not found where it is listed
+// fails the build: a new version of the parser must be looked at again.
+//
+// - Array truncations. JavaScriptCore, the engine of the app's window and of
+//   `quorvel check`, takes time in proportion to the whole array when
+//   `array.length = n` shortens it, while `array.splice(n)` costs only what it
+//   removes. The parser shortens its event list that way each time it
+//   backtracks, once or more per bracket, emphasis mark or link.
+// - The merge of neighbouring text events in a paragraph. It removed each run
+//   of merged events with its own `splice` from the middle of the list, moving
+//   everything after it; the rewrite compacts the list in one pass.
+import type { Plugin } from 'vite';
+
+export interface Truncation {
+  /** The end of the module's path, below node_modules. */
+  module: string;
+  /** The array shortened by assigning its length. */
+  array: string;
+  /** The new length. */
+  length: string;
+}
+
+export const TRUNCATIONS: Truncation[] = [
+  { module: 'micromark/lib/create-tokenizer.js', array: 'context.events', length: 'startEventsIndex' },
+  { module: 'micromark-util-edit-map/index.js', array: 'events', length: 'this.map[index][0]' },
+  { module: 'micromark-extension-gfm-table/lib/edit-map.js', array: 'events', length: 'this.map[index][0]' },
+];
+
+export interface Replacement {
+  /** The end of the module's path, below node_modules. */
+  module: string;
+  /** The text replaced, exactly as the module holds it. */
+  from: string;
+  to: string;
+}
+
+// The loop of `resolveAllText` in micromark/lib/initialize/text.js, and the
+// same merge in one pass: a run of `data` events keeps its first token, whose
+// end becomes the run's end; every other event keeps its order.
+const TEXT_MERGE_LOOP = `    while (++index <= events.length) {
+      if (enter === undefined) {
+        if (events[index] && events[index][1].type === "data") {
+          enter = index;
+          index++;
+        }
+      } else if (!events[index] || events[index][1].type !== "data") {
+        // Don’t do anything if there is one data token.
+        if (index !== enter + 2) {
+          events[enter][1].end = events[index - 1][1].end;
+          events.splice(enter + 2, index - enter - 2);
+          index = enter + 2;
+        }
+        enter = undefined;
+      }
+    }`;
+
+// Events are written back at `write`, never ahead of `index`, so the event
+// before `index` is still the one read there.
+const TEXT_MERGE_ONE_PASS = `    let write = 0;
+    let kept;
+    while (++index <= events.length) {
+      const event = events[index];
+      if (enter === undefined) {
+        if (event && event[1].type === "data") {
+          enter = index;
+          kept = write;
+          events[write++] = event;
+          events[write++] = events[++index];
+        } else if (event) {
+          events[write++] = event;
+        }
+      } else if (!event || event[1].type !== "data") {
+        if (index !== enter + 2) events[kept][1].end = events[index - 1][1].end;
+        enter = undefined;
+        if (event) events[write++] = event;
+      }
+    }
+    events.splice(write);`;
+
+export const REPLACEMENTS: Replacement[] = [
+  { module: 'micromark/lib/initialize/text.js', from: TEXT_MERGE_LOOP, to: TEXT_MERGE_ONE_PASS },
+];
+
+function moduleOf(id: string): string {
+  return id.split('?')[0].replaceAll('\\', '/');
+}
+
+/** `code` with each listed truncation turned into a splice; throws when one is missing. */
+export function rewriteTruncations(code: string, id: string, truncations: Truncation[] = TRUNCATIONS): string {
+  const path = moduleOf(id);
+  let out = code;
+  for (const { module, array, length } of truncations) {
+    if (!path.endsWith(`/node_modules/${module}`)) continue;
+    const statement = `${array}.length = ${length};`;
+    if (!out.includes(statement)) throw new Error(`${module} no longer holds "${statement}"`);
+    out = out.replaceAll(statement, `${array}.splice(${length});`);
+  }
+  return out;
+}
+
+/** `code` with each listed replacement made; throws when a listed text is missing. */
+export function rewriteReplacements(code: string, id: string, replacements: Replacement[] = REPLACEMENTS): string {
+  const path = moduleOf(id);
+  let out = code;
+  for (const { module, from, to } of replacements) {
+    if (!path.endsWith(`/node_modules/${module}`)) continue;
+    if (!out.includes(from)) throw new Error(`${module} no longer holds the text to replace`);
+    out = out.replace(from, to);
+  }
+  return out;
+}
+
+export function parserRewrites(): Plugin {
+  return {
+    name: 'quorvel-parser-rewrites',
+    enforce: 'pre',
+    transform(code, id) {
+      const rewritten = rewriteReplacements(rewriteTruncations(code, id), id);
+      return rewritten === code ? null : { code: rewritten, map: null };
+    },
+  };
+}
