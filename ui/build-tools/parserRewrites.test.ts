@@ -1,7 +1,7 @@
 // The parser's rewrites apply to the listed modules only, a listed text gone
 // from its module stops the build, and the one-pass text merge leaves exactly
 // the events the parser's own loop leaves.
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { REPLACEMENTS, rewriteReplacements, rewriteTruncations, TRUNCATIONS } from './parserRewrites';
@@ -33,6 +33,20 @@ describe('rewriteReplacements', () => {
     const rewritten = rewriteReplacements(readFileSync(id, 'utf8'), id);
     expect(rewritten).toContain(to);
     expect(rewritten).not.toContain(from);
+  });
+
+  it('covers every use of the defined labels in the parser as installed', () => {
+    const usesDefined = /\bparser\.defined\b|\bdefined: \[\]/;
+    const users: string[] = [];
+    for (const dir of readdirSync(modules).filter((name) => name.startsWith('micromark'))) {
+      for (const file of readdirSync(join(modules, dir), { recursive: true, encoding: 'utf8' })) {
+        if (!file.endsWith('.js') || file.startsWith('dev/')) continue;
+        const code = readFileSync(join(modules, dir, file), 'utf8');
+        if (usesDefined.test(code)) users.push(`${dir}/${file}`);
+      }
+    }
+    const listed = REPLACEMENTS.filter(({ from }) => usesDefined.test(from)).map(({ module }) => module);
+    expect(users.sort()).toEqual(listed.sort());
   });
 
   it('leaves other modules alone, and refuses a listed module without its text', () => {

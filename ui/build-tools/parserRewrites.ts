@@ -1,8 +1,9 @@
-// Build step for the markdown parser (micromark): two of its loops cost time
-// in proportion to the whole event list at each step, so a long paragraph
-// took time with the square of its length. Both are rewritten as the page and
-// the reader script are bundled. A rewritten text not found where it is listed
-// fails the build: a new version of the parser must be looked at again.
+// Build step for the markdown parser (micromark): some of its steps cost time
+// in proportion to the whole document each time, so a long paragraph, or many
+// references to many definitions, took time with the square of their number.
+// They are rewritten as the page and the reader script are bundled. A
+// rewritten text not found where it is listed fails the build: a new version
+// of the parser must be looked at again.
 //
 // - Array truncations. JavaScriptCore, the engine of the app's window and of
 //   `quorvel check`, takes time in proportion to the whole array when
@@ -12,6 +13,8 @@
 // - The merge of neighbouring text events in a paragraph. It removed each run
 //   of merged events with its own `splice` from the middle of the list, moving
 //   everything after it; the rewrite compacts the list in one pass.
+// - The labels defined so far. The parser kept them in an array and searched
+//   it at the end of every link label; they are kept in a set instead.
 import type { Plugin } from 'vite';
 
 export interface Truncation {
@@ -82,6 +85,17 @@ const TEXT_MERGE_ONE_PASS = `    let write = 0;
 
 export const REPLACEMENTS: Replacement[] = [
   { module: 'micromark/lib/initialize/text.js', from: TEXT_MERGE_LOOP, to: TEXT_MERGE_ONE_PASS },
+  { module: 'micromark/lib/parse.js', from: 'defined: [],', to: 'defined: new Set(),' },
+  {
+    module: 'micromark-core-commonmark/lib/definition.js',
+    from: 'self.parser.defined.push(identifier);',
+    to: 'self.parser.defined.add(identifier);',
+  },
+  {
+    module: 'micromark-core-commonmark/lib/label-end.js',
+    from: 'self.parser.defined.includes(',
+    to: 'self.parser.defined.has(',
+  },
 ];
 
 function moduleOf(id: string): string {
@@ -101,14 +115,14 @@ export function rewriteTruncations(code: string, id: string, truncations: Trunca
   return out;
 }
 
-/** `code` with each listed replacement made; throws when a listed text is missing. */
+/** `code` with every occurrence of each listed text replaced; throws when a listed text is missing. */
 export function rewriteReplacements(code: string, id: string, replacements: Replacement[] = REPLACEMENTS): string {
   const path = moduleOf(id);
   let out = code;
   for (const { module, from, to } of replacements) {
     if (!path.endsWith(`/node_modules/${module}`)) continue;
     if (!out.includes(from)) throw new Error(`${module} no longer holds the text to replace`);
-    out = out.replace(from, to);
+    out = out.replaceAll(from, to);
   }
   return out;
 }
