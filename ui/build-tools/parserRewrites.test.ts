@@ -49,6 +49,21 @@ describe('rewriteReplacements', () => {
     expect(users.sort()).toEqual(listed.sort());
   });
 
+  it('leaves no handler of the tree builder that keeps its context or sets a property on it', () => {
+    // `this.x = `, `= this`, or `this` handed to anything but `.call`.
+    const keepsOrSets = /\bthis\.\w+\s*=[^=]|=\s*this\b(?![.\w])|(?<!\.call)\(\s*this\b(?![.\w])|,\s*this\b(?![.\w])/;
+    const builders = readdirSync(modules).filter(
+      (name) => name === 'mdast-util-from-markdown' || name.startsWith('mdast-util-gfm'),
+    );
+    for (const dir of builders) {
+      for (const file of readdirSync(join(modules, dir), { recursive: true, encoding: 'utf8' })) {
+        if (!file.endsWith('.js') || file.startsWith('dev/')) continue;
+        const code = readFileSync(join(modules, dir, file), 'utf8').replace(/\/\*[\s\S]*?\*\/|\/\/.*$/gm, '');
+        expect(code, `${dir}/${file}`).not.toMatch(keepsOrSets);
+      }
+    }
+  });
+
   it('leaves other modules alone, and refuses a listed module without its text', () => {
     expect(rewriteReplacements(textMerge.from, '/app/node_modules/other/lib/initialize/text.js')).toBe(textMerge.from);
     expect(() => rewriteReplacements('', '/app/node_modules/micromark/lib/initialize/text.js')).toThrow(

@@ -15,6 +15,11 @@
 //   everything after it; the rewrite compacts the list in one pass.
 // - The labels defined so far. The parser kept them in an array and searched
 //   it at the end of every link label; they are kept in a set instead.
+// - The tree builder's context. It copied its context object for every event
+//   it handed to a handler, and collecting those copies was much of the
+//   reading time; one copy is made per document instead. No handler keeps its
+//   `this` or sets a property on it (`sliceSerialize`, set anew for each
+//   event, is the only one that differs).
 import type { Plugin } from 'vite';
 
 export interface Truncation {
@@ -83,6 +88,46 @@ const TEXT_MERGE_ONE_PASS = `    let write = 0;
     }
     events.splice(write);`;
 
+// The loop of `compile` in mdast-util-from-markdown/lib/index.js, and the
+// same with one context for all events.
+const COMPILE_LOOP = `    while (++index < events.length) {
+      const handler = config[events[index][0]];
+      if (events[index][0] === 'enter' && config.beforeEnter.length > 0) {
+        callListeners(config.beforeEnter, {
+          ...context,
+          sliceSerialize: events[index][2].sliceSerialize
+        }, events[index][1]);
+      }
+      if (own.call(handler, events[index][1].type)) {
+        // Note: spread first, V8 has optimizations for object shape cloning.
+        handler[events[index][1].type].call({
+          ...context,
+          sliceSerialize: events[index][2].sliceSerialize
+        }, events[index][1]);
+      }
+      if (events[index][0] === 'exit' && config.afterExit.length > 0) {
+        callListeners(config.afterExit, {
+          ...context,
+          sliceSerialize: events[index][2].sliceSerialize
+        }, events[index][1]);
+      }
+    }`;
+
+const COMPILE_LOOP_ONE_CONTEXT = `    const shared = { ...context, sliceSerialize: undefined };
+    while (++index < events.length) {
+      const handler = config[events[index][0]];
+      shared.sliceSerialize = events[index][2].sliceSerialize;
+      if (events[index][0] === 'enter' && config.beforeEnter.length > 0) {
+        callListeners(config.beforeEnter, shared, events[index][1]);
+      }
+      if (own.call(handler, events[index][1].type)) {
+        handler[events[index][1].type].call(shared, events[index][1]);
+      }
+      if (events[index][0] === 'exit' && config.afterExit.length > 0) {
+        callListeners(config.afterExit, shared, events[index][1]);
+      }
+    }`;
+
 export const REPLACEMENTS: Replacement[] = [
   { module: 'micromark/lib/initialize/text.js', from: TEXT_MERGE_LOOP, to: TEXT_MERGE_ONE_PASS },
   { module: 'micromark/lib/parse.js', from: 'defined: [],', to: 'defined: new Set(),' },
@@ -96,6 +141,7 @@ export const REPLACEMENTS: Replacement[] = [
     from: 'self.parser.defined.includes(',
     to: 'self.parser.defined.has(',
   },
+  { module: 'mdast-util-from-markdown/lib/index.js', from: COMPILE_LOOP, to: COMPILE_LOOP_ONE_CONTEXT },
 ];
 
 function moduleOf(id: string): string {
