@@ -37,15 +37,20 @@ fi
 # Every translation unit of ours in the build (generated sources and the
 # grammars' C files left out); a finding is an error (.clang-tidy). The fuzz
 # targets are only in the clang sanitizer build, so they are only formatted here.
-# The static analyser, two thirds of the time, looks at the program's sources;
-# tests, benchmarks and tools get every other check.
+# Most of the checks' time goes to the headers every source includes, so the
+# checks read each target's sources a few to a translation unit
+# (scripts/tidy_batches.py). The static analyser follows paths only through a
+# translation unit's main file, so it reads the program's sources one by one;
+# tests, benchmarks and tools go without it.
 root=$(pwd)
-tidy() {  # tidy <file regex> [clang-tidy option...]
-  run-clang-tidy -p build -j "${QUORVEL_LINT_JOBS:-2}" -quiet -header-filter="^$root/src/" "${@:2}" "$1" 2>&1 |
+ours="^$root/(src|tests|bench|tools)/"
+tidy() {  # tidy <compile database folder> <file regex> [clang-tidy option...]
+  run-clang-tidy -p "$1" -j "${QUORVEL_LINT_JOBS:-2}" -quiet -header-filter="$ours" "${@:3}" "$2" 2>&1 |
     { grep -vE $'^(\e\\[[0-9;]*m)*(clang-tidy(-[0-9]+)? |[0-9]+ warnings?( and [0-9]+ errors?)? generated\\.$)' || true; }
 }
-tidy "^$root/src/" || status=1
-tidy "^$root/(tests|bench|tools)/" '-checks=-clang-analyzer-*' || status=1
+python3 scripts/tidy_batches.py build build/tidy-batches "$ours"
+tidy build/tidy-batches . '-checks=-clang-analyzer-*' || status=1
+tidy build "^$root/src/" '-checks=-*,clang-analyzer-*' || status=1
 
 echo "== prettier"
 (cd ui && npx prettier --check --log-level warn .) || status=1

@@ -8,10 +8,7 @@
 #include <iterator>
 
 #include "assets/assets.h"
-
-namespace quorvel::testing {
-std::span<const assets::EmbeddedAsset> fixture_assets();
-}
+#include "fixture_assets.h"
 
 namespace quorvel::assets {
 namespace {

@@ -9,11 +9,8 @@
 #include <vector>
 
 #include "assets/assets.h"
+#include "fixture_assets.h"
 #include "shell/policy.h"
-
-namespace quorvel::testing {
-std::span<const assets::EmbeddedAsset> fixture_assets();
-}
 
 namespace quorvel::shell {
 namespace {
