@@ -56,11 +56,17 @@ step "back-end tests under sanitizers"
 # takes far less time than at -O2 with full debug info. A unity build (each
 # target's sources compiled a few to a file) halves the time again, since the
 # tests' headers are read once a batch; build/ compiles each file alone, so a
-# missing include still shows there, and clang-tidy reads its files one by one.
+# missing include still shows there.
 CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_C_FLAGS="-O1 -g1" \
   -DCMAKE_CXX_FLAGS="-O1 -g1" -DCMAKE_UNITY_BUILD=ON -DQUORVEL_FUZZ=ON -DQUORVEL_BENCH=OFF -DQUORVEL_WINDOW=OFF >/dev/null
 cmake --build build-sanitize
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+# The guide reader opens JavaScriptCore with dlopen, so its threads keep
+# their thread-local storage in blocks allocated at run time; clang 14's
+# LeakSanitizer misreads where those blocks are under glibc 2.36 and crashes at
+# exit. Leaving that storage untracked (intercept_tls_get_addr=0) only stops
+# it being scanned for pointers, which could add a false report, never hide one.
+ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 step "fuzz targets"
 # Each fuzzer runs on one core, so as many run at once as there are cores.
