@@ -411,8 +411,9 @@ describe('seeded random actions on the guide page', () => {
         }
         case 'save': {
           // A toast still shown from before is closed first, so the next one answers this save.
-          const ok = browser.$('.ToastRoot button');
-          if (await ok.isExisting()) await ok.click().catch(() => {});
+          // Its button gets the click itself: a pointer click lands on whatever is under the toast
+          // if it is already on its way out.
+          await browser.execute(() => document.querySelector<HTMLElement>('.ToastRoot button')?.click());
           if (!(await within(5_000, async () => !(await browser.$('.ToastRoot').isExisting()))))
             throw new Fault('the last toast did not close');
           if (action.via === 'keys') await browser.keys(['Control', 's']);
