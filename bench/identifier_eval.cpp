@@ -23,14 +23,15 @@
 #include <vector>
 
 #include "code_file/code_file.h"
+#include "parser/versions.h"
 #include "util/files.h"
 
 namespace {
 
 using quorvel::code_file::CodeFile;
 
-const char* const kVersions[] = {"0.1", "0.2", "0.3"};
-constexpr int kVersionCount = 3;
+const char* const kVersions[] = {"0.1", "0.2", "0.3", "0.4"};
+constexpr int kVersionCount = 4;
 
 // One change to the text: replace [at, at + removed) with `text`.
 struct Edit {
@@ -96,7 +97,7 @@ Extracted extract(const std::string& path, const std::string& text, const char* 
         std::all_of(s.id.begin() + static_cast<long>(s.id.rfind(":#") + 2), s.id.end(), ::isdigit)) {
       ++out.numbered;
     }
-    if (std::string(version) == "0.3" && s.id.find(":@") != std::string::npos) ++out.fingerprinted;
+    if (quorvel::parser::has_fingerprints(version) && s.id.find(":@") != std::string::npos) ++out.fingerprinted;
     out.ids.push_back(s.id);
   }
   out.file = std::move(*file);
@@ -387,7 +388,8 @@ struct Tally {
 };
 
 struct LanguageStats {
-  std::size_t files = 0, symbols = 0, precise[kVersionCount] = {}, numbered[kVersionCount] = {}, fingerprinted = 0;
+  std::size_t files = 0, symbols = 0, precise[kVersionCount] = {}, numbered[kVersionCount] = {};
+  std::size_t fingerprinted[kVersionCount] = {};
   std::size_t counted[kVersionCount] = {};  // symbols under each version: none where its rules have no symbols
   double id_bytes[kVersionCount] = {};
   Tally edits[kEditCount][kVersionCount];
@@ -724,18 +726,17 @@ int main(int argc, char** argv) {
     }
     const std::size_t n = versions.empty() ? 0 : base[versions.back()].ids.size();
     if (n == 0 || std::any_of(versions.begin(), versions.end(), [&](int v) { return base[v].ids.size() != n; })) {
-      std::fprintf(stderr, "skipped %s: %zu / %zu / %zu symbols\n", path.c_str(), base[0].ids.size(),
-                   base[1].ids.size(), base[2].ids.size());
+      std::fprintf(stderr, "skipped %s: symbols differ between versions\n", path.c_str());
       continue;
     }
     ++st.files;
     st.symbols += n;
-    st.fingerprinted += base[2].fingerprinted;
     // precise[v][s]: the symbol's identifier opens the symbol itself.
     std::vector<bool> precise[kVersionCount];
     for (int v : versions) {
       st.counted[v] += n;
       st.numbered[v] += base[v].numbered;
+      st.fingerprinted[v] += base[v].fingerprinted;
       const auto resolved = base[v].file->find_symbols_by_ids(base[v].ids);
       for (std::size_t s = 0; s < n; ++s) {
         st.id_bytes[v] += static_cast<double>(base[v].ids[s].size());
@@ -811,15 +812,18 @@ int main(int argc, char** argv) {
   if (::getloadavg(load, 3) < 0) load[0] = -1;
   std::printf("\nLoad average at the end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   std::printf("\nPrecision: share of symbols whose identifier resolves to themselves\n");
-  std::printf("%-11s %5s %8s | %8s %8s %8s | %7s %7s %7s | %7s %7s\n", "language", "files", "symbols", "prec 0.1",
-              "prec 0.2", "prec 0.3", "len 0.1", "len 0.2", "len 0.3", "ord 0.2", "fp 0.3");
+  std::printf("%-11s %5s %8s |", "language", "files", "symbols");
+  for (const char* version : kVersions) std::printf(" prec %-3s", version);
+  std::printf(" |");
+  for (const char* version : kVersions) std::printf(" len %-3s", version);
+  std::printf(" | ord 0.2  fp 0.3  fp 0.4\n");
   LanguageStats all;
   // A version under which a language has no symbols shows "-".
   auto precision_row = [&](const std::string& name, const LanguageStats& st) {
     std::printf("%-11s %5zu %8zu |", name.c_str(), st.files, st.symbols);
     for (int v = 0; v < kVersionCount; ++v) {
       if (st.counted[v] == 0) std::printf(" %8s", "-");
-      else std::printf(v == 2 ? " %7.3f%%" : " %7.2f%%", pct(st.precise[v], st.counted[v]));
+      else std::printf(v >= 2 ? " %7.3f%%" : " %7.2f%%", pct(st.precise[v], st.counted[v]));
     }
     std::printf(" |");
     for (int v = 0; v < kVersionCount; ++v) {
@@ -829,18 +833,21 @@ int main(int argc, char** argv) {
     std::printf(" | ");
     if (st.counted[1] == 0) std::printf("%7s", "-");
     else std::printf("%6.2f%%", pct(st.numbered[1], st.counted[1]));
-    if (st.counted[2] == 0) std::printf(" %7s\n", "-");
-    else std::printf(" %6.2f%%\n", pct(st.fingerprinted, st.counted[2]));
+    for (int v = 2; v < kVersionCount; ++v) {
+      if (st.counted[v] == 0) std::printf(" %7s", "-");
+      else std::printf(" %6.2f%%", pct(st.fingerprinted[v], st.counted[v]));
+    }
+    std::printf("\n");
   };
   for (const auto& [name, st] : stats) {
     precision_row(name, st);
     all.files += st.files;
     all.symbols += st.symbols;
-    all.fingerprinted += st.fingerprinted;
     for (int v = 0; v < kVersionCount; ++v) {
       all.counted[v] += st.counted[v];
       all.precise[v] += st.precise[v];
       all.numbered[v] += st.numbered[v];
+      all.fingerprinted[v] += st.fingerprinted[v];
       all.id_bytes[v] += st.id_bytes[v];
       for (int type = 0; type < kEditCount; ++type) {
         all.edits[type][v].total += st.edits[type][v].total;
@@ -855,12 +862,13 @@ int main(int argc, char** argv) {
   std::printf(
       "\nLinks under edits: of the measured links that opened their own symbol before the edit, the share that "
       "opens it after (own), opens nothing (broken) or opens another symbol (wrong)\n");
-  std::printf("%-11s %-16s %6s | %-23s | %-23s | %-23s\n", "language", "edit", "links", "0.1 own/broken/wrong",
-              "0.2 own/broken/wrong", "0.3 own/broken/wrong");
+  std::printf("%-11s %-16s %6s", "language", "edit", "links");
+  for (const char* version : kVersions) std::printf(" | %s own/broken/wrong    ", version);
+  std::printf("\n");
   auto edit_rows = [&](const std::string& name, const LanguageStats& st) {
     for (int type = 0; type < kEditCount; ++type) {
       const Tally* t = st.edits[type];
-      std::printf("%-11s %-16s %6zu", name.c_str(), kEditNames[type], t[2].total);
+      std::printf("%-11s %-16s %6zu", name.c_str(), kEditNames[type], t[kVersionCount - 1].total);
       for (int v = 0; v < kVersionCount; ++v) {
         if (st.counted[v] == 0) std::printf(" | %23s", "-");
         else {
@@ -888,7 +896,9 @@ int main(int argc, char** argv) {
     fastest[v] = times[v][0];
     std::printf("  %s: median %8.1f ms, fastest %8.1f ms\n", kVersions[v], median[v], fastest[v]);
   }
-  std::printf("  0.2 / 0.1: median %.3f, fastest %.3f\n", median[1] / median[0], fastest[1] / fastest[0]);
-  std::printf("  0.3 / 0.1: median %.3f, fastest %.3f\n", median[2] / median[0], fastest[2] / fastest[0]);
+  for (int v = 1; v < kVersionCount; ++v) {
+    std::printf("  %s / %s: median %.3f, fastest %.3f\n", kVersions[v], kVersions[0], median[v] / median[0],
+                fastest[v] / fastest[0]);
+  }
   return 0;
 }

@@ -42,24 +42,55 @@ struct Golden {
 // "0.3" and have no symbols under earlier versions. Regenerate a row only for
 // a language or version that has not landed yet.
 constexpr Golden kGoldens[] = {
-    {"cart.js", "0.1", 69, 0x440b05e63234eceeULL},     {"cart.js", "0.2", 69, 0x4352d10647a1b4bdULL},
-    {"cart.js", "0.3", 69, 0x8ff30fc04abe7a66ULL},     {"queue.ts", "0.1", 77, 0x2125f7c7b2110ebaULL},
-    {"queue.ts", "0.2", 77, 0xcc1e54851af1273fULL},    {"queue.ts", "0.3", 77, 0x2b97334b34518088ULL},
-    {"panel.tsx", "0.1", 53, 0xf29656cfd67fe296ULL},   {"panel.tsx", "0.2", 53, 0x30836a59a541c369ULL},
-    {"panel.tsx", "0.3", 53, 0xb25e2c0307a2759ULL},    {"theme.css", "0.1", 18, 0x5ae0b1cde04b68eeULL},
-    {"theme.css", "0.2", 18, 0xf54cb9ba47c1350dULL},   {"theme.css", "0.3", 18, 0xf54cb9ba47c1350dULL},
-    {"stack.rs", "0.1", 93, 0xf767a4b34372c038ULL},    {"stack.rs", "0.2", 93, 0x4b0428d9dd168c2aULL},
-    {"stack.rs", "0.3", 93, 0x252d523f87ffc8ceULL},    {"inventory.py", "0.3", 91, 0xb54ea0e6b2fbe05ULL},
-    {"router.go", "0.3", 71, 0xdb2bc066ae86deb8ULL},   {"Ledger.java", "0.3", 52, 0x3affee72750737c8ULL},
-    {"ring.c", "0.3", 85, 0x7b47dec0e46abafULL},       {"matrix.cpp", "0.3", 125, 0x5985174c60572dcfULL},
-    {"shelf.rb", "0.3", 61, 0x517153073703b900ULL},    {"Basket.php", "0.3", 32, 0x1f99a4fc46070c12ULL},
-    {"inventory.py", "0.1", 0, 0xcbf29ce484222325ULL}, {"inventory.py", "0.2", 0, 0xcbf29ce484222325ULL},
-    {"router.go", "0.1", 0, 0xcbf29ce484222325ULL},    {"router.go", "0.2", 0, 0xcbf29ce484222325ULL},
-    {"Ledger.java", "0.1", 0, 0xcbf29ce484222325ULL},  {"Ledger.java", "0.2", 0, 0xcbf29ce484222325ULL},
-    {"ring.c", "0.1", 0, 0xcbf29ce484222325ULL},       {"ring.c", "0.2", 0, 0xcbf29ce484222325ULL},
-    {"matrix.cpp", "0.1", 0, 0xcbf29ce484222325ULL},   {"matrix.cpp", "0.2", 0, 0xcbf29ce484222325ULL},
-    {"shelf.rb", "0.1", 0, 0xcbf29ce484222325ULL},     {"shelf.rb", "0.2", 0, 0xcbf29ce484222325ULL},
-    {"Basket.php", "0.1", 0, 0xcbf29ce484222325ULL},   {"Basket.php", "0.2", 0, 0xcbf29ce484222325ULL},
+    {"cart.js", "0.1", 69, 0x440b05e63234eceeULL},
+    {"cart.js", "0.2", 69, 0x4352d10647a1b4bdULL},
+    {"cart.js", "0.3", 69, 0x8ff30fc04abe7a66ULL},
+    {"queue.ts", "0.1", 77, 0x2125f7c7b2110ebaULL},
+    {"queue.ts", "0.2", 77, 0xcc1e54851af1273fULL},
+    {"queue.ts", "0.3", 77, 0x2b97334b34518088ULL},
+    {"panel.tsx", "0.1", 53, 0xf29656cfd67fe296ULL},
+    {"panel.tsx", "0.2", 53, 0x30836a59a541c369ULL},
+    {"panel.tsx", "0.3", 53, 0xb25e2c0307a2759ULL},
+    {"theme.css", "0.1", 18, 0x5ae0b1cde04b68eeULL},
+    {"theme.css", "0.2", 18, 0xf54cb9ba47c1350dULL},
+    {"theme.css", "0.3", 18, 0xf54cb9ba47c1350dULL},
+    {"stack.rs", "0.1", 93, 0xf767a4b34372c038ULL},
+    {"stack.rs", "0.2", 93, 0x4b0428d9dd168c2aULL},
+    {"stack.rs", "0.3", 93, 0x252d523f87ffc8ceULL},
+    {"inventory.py", "0.3", 91, 0xb54ea0e6b2fbe05ULL},
+    {"router.go", "0.3", 71, 0xdb2bc066ae86deb8ULL},
+    {"Ledger.java", "0.3", 52, 0x3affee72750737c8ULL},
+    {"ring.c", "0.3", 85, 0x7b47dec0e46abafULL},
+    {"matrix.cpp", "0.3", 125, 0x5985174c60572dcfULL},
+    {"shelf.rb", "0.3", 61, 0x517153073703b900ULL},
+    {"Basket.php", "0.3", 32, 0x1f99a4fc46070c12ULL},
+    {"inventory.py", "0.1", 0, 0xcbf29ce484222325ULL},
+    {"inventory.py", "0.2", 0, 0xcbf29ce484222325ULL},
+    {"router.go", "0.1", 0, 0xcbf29ce484222325ULL},
+    {"router.go", "0.2", 0, 0xcbf29ce484222325ULL},
+    {"Ledger.java", "0.1", 0, 0xcbf29ce484222325ULL},
+    {"Ledger.java", "0.2", 0, 0xcbf29ce484222325ULL},
+    {"ring.c", "0.1", 0, 0xcbf29ce484222325ULL},
+    {"ring.c", "0.2", 0, 0xcbf29ce484222325ULL},
+    {"matrix.cpp", "0.1", 0, 0xcbf29ce484222325ULL},
+    {"matrix.cpp", "0.2", 0, 0xcbf29ce484222325ULL},
+    {"shelf.rb", "0.1", 0, 0xcbf29ce484222325ULL},
+    {"shelf.rb", "0.2", 0, 0xcbf29ce484222325ULL},
+    {"Basket.php", "0.1", 0, 0xcbf29ce484222325ULL},
+    {"Basket.php", "0.2", 0, 0xcbf29ce484222325ULL},
+    // "0.4": the first five languages' lists are those of "0.3".
+    {"cart.js", "0.4", 69, 0x8ff30fc04abe7a66ULL},
+    {"queue.ts", "0.4", 77, 0x2b97334b34518088ULL},
+    {"panel.tsx", "0.4", 53, 0xb25e2c0307a2759ULL},
+    {"theme.css", "0.4", 18, 0xf54cb9ba47c1350dULL},
+    {"stack.rs", "0.4", 93, 0x252d523f87ffc8ceULL},
+    {"inventory.py", "0.4", 91, 0x2cee7901ede89226ULL},
+    {"router.go", "0.4", 71, 0xdb2bc066ae86deb8ULL},
+    {"Ledger.java", "0.4", 52, 0x30a595913bfb7827ULL},
+    {"ring.c", "0.4", 85, 0xcaa1d55a2710c722ULL},
+    {"matrix.cpp", "0.4", 125, 0xd1cbaf477efe0894ULL},
+    {"shelf.rb", "0.4", 61, 0xc06cd4f022a32ae2ULL},
+    {"Basket.php", "0.4", 32, 0x4733d3933f4dd436ULL},
 };
 
 std::string fixture_path(const std::string& file) {
@@ -117,21 +148,21 @@ TEST(LanguagesTest, ScopedRowsNameOnlyKindsAndFieldsOfTheirGrammar) {
   }
 }
 
-// Under "0.3", in each language's fixture: every identifier is distinct (so
+// Under "0.3" and "0.4", in each language's fixture: every identifier is distinct (so
 // same-named uses in sibling functions, methods, test cases and fields are
 // told apart), names its own symbol, and still does after lines are
 // inserted above.
 TEST(LanguagesTest, IdentifiersAreDistinctAndFollowTheirSymbolDownTheFile) {
   TempDir dir;
   for (const Golden& golden : kGoldens) {
-    if (std::string_view(golden.version) != "0.3") continue;
+    if (std::string_view(golden.version) != "0.3" && std::string_view(golden.version) != "0.4") continue;
     const std::string source = read_fixture(golden.file);
-    const auto before = code_file::CodeFile::from_bytes(golden.file, "0.3", source);
+    const auto before = code_file::CodeFile::from_bytes(golden.file, golden.version, source);
     ASSERT_TRUE(before) << golden.file;
     ASSERT_GT(before->symbol_count(), 10u) << golden.file;
     // PHP code starts after its opening tag, so lines go below it there.
     const std::size_t at = source.rfind("<?php\n", 0) == 0 ? 6 : 0;
-    const auto after = code_file::CodeFile::from_bytes(golden.file, "0.3",
+    const auto after = code_file::CodeFile::from_bytes(golden.file, golden.version,
                                                        source.substr(0, at) + "\n\n\n" + source.substr(at));
     ASSERT_TRUE(after) << golden.file;
     ASSERT_EQ(after->symbol_count(), before->symbol_count()) << golden.file;
@@ -161,10 +192,12 @@ TEST(LanguagesTest, TheRouterAnswersForEveryExtension) {
   const commands::Router router(app);
   for (const parser::LanguageInfo& info : parser::languages()) {
     for (std::string_view extension : info.extensions) {
-      const nlohmann::json args = {{"filePath", "src/sample." + std::string(extension)}, {"version", "0.3"}};
-      const auto answer = router.call("symbols_for_file", &args);
-      ASSERT_TRUE(answer.ok) << extension << ": " << answer.value;
-      EXPECT_GT(nlohmann::json::parse(answer.value)["items"].size(), 10u) << extension;
+      for (const char* version : {"0.3", "0.4"}) {
+        const nlohmann::json args = {{"filePath", "src/sample." + std::string(extension)}, {"version", version}};
+        const auto answer = router.call("symbols_for_file", &args);
+        ASSERT_TRUE(answer.ok) << extension << ": " << answer.value;
+        EXPECT_GT(nlohmann::json::parse(answer.value)["items"].size(), 10u) << extension << " " << version;
+      }
     }
   }
 }

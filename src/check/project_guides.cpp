@@ -11,8 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "parser/parser_v1.h"
-#include "parser/parser_v2.h"
+#include "parser/versions.h"
 #include "util/files.h"
 #include "util/path.h"
 #include "util/utf8.h"
@@ -43,9 +42,7 @@ std::size_t find_target(std::string_view text, std::string_view target, std::siz
 
 }  // namespace
 
-bool older_version(std::string_view version) {
-  return version == parser::parser_v1::VERSION || version == parser::parser_v2::VERSION;
-}
+bool older_version(std::string_view version) { return version != kNewest && parser::is_known_version(version); }
 
 errors::Result<ProjectGuides> open_project_guides(const std::string& folder) {
   const auto refused = [](std::string text) { return errors::AppError::invalid_input(std::move(text)); };

@@ -19,13 +19,13 @@
 #include "check/guide_reader.h"
 #include "code_file/code_file.h"
 #include "errors/errors.h"
-#include "parser/parser_v3.h"
+#include "parser/versions.h"
 #include "project/project.h"
 
 namespace quorvel::check {
 
 // The identifier version new links are written in.
-inline constexpr std::string_view kNewest = parser::parser_v3::VERSION;
+inline constexpr std::string_view kNewest = parser::kNewestVersion;
 
 // The identifier versions before kNewest.
 bool older_version(std::string_view version);

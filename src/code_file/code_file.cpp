@@ -16,6 +16,7 @@
 #include "parser/parser_v1.h"
 #include "parser/parser_v2.h"
 #include "parser/parser_v3.h"
+#include "parser/parser_v4.h"
 
 #include "util/files.h"
 #include "util/path.h"
@@ -28,6 +29,7 @@ using parser::NodeString;
 using parser::parser_v1::ParserV1;
 using parser::parser_v2::ParserV2;
 using parser::parser_v3::ParserV3;
+using parser::parser_v4::ParserV4;
 
 struct ParserDeleter {
   void operator()(TSParser* parser) const { ts_parser_delete(parser); }
@@ -72,9 +74,9 @@ constexpr bool kNumbersSymbols = std::is_same_v<Rules, ParserV2>;
 // Per rules: whether node strings look at the walk's cursor ("0.2" and later).
 template <typename Rules>
 constexpr bool kTakesCursor = std::is_base_of_v<ParserV2, Rules>;
-// Per rules: whether symbols carry fingerprints ("0.3").
+// Per rules: whether symbols carry fingerprints ("0.3" and later).
 template <typename Rules>
-constexpr bool kFingerprints = std::is_same_v<Rules, ParserV3>;
+constexpr bool kFingerprints = std::is_base_of_v<ParserV3, Rules>;
 
 // The "0.3" fingerprint of a text: a polynomial hash of its bytes with every
 // blank left out, so that the hash of a text is composed from the hashes of
@@ -162,7 +164,8 @@ errors::Result<CodeFile> CodeFile::from_bytes(const std::string& path, std::stri
   using errors::AppError;
   const bool v1 = version == parser::parser_v1::VERSION;
   const bool v3 = version == parser::parser_v3::VERSION;
-  if (!v1 && !v3 && version != parser::parser_v2::VERSION) {
+  const bool v4 = version == parser::parser_v4::VERSION;
+  if (!v1 && !v3 && !v4 && version != parser::parser_v2::VERSION) {
     return AppError::refused(AppError::Kind::InvalidInput,
                              "there is no parser version " + util::shorten_for_message(version));
   }
@@ -176,6 +179,7 @@ errors::Result<CodeFile> CodeFile::from_bytes(const std::string& path, std::stri
     file.grammar_ = language_grammar(get_language(path));
     if (v1) return parse_with<ParserV1>(std::move(file), extension);
     if (v3) return parse_with<ParserV3>(std::move(file), extension);
+    if (v4) return parse_with<ParserV4>(std::move(file), extension);
     return parse_with<ParserV2>(std::move(file), extension);
   } catch (const std::bad_alloc&) {
     return AppError::io_error(std::make_error_code(std::errc::not_enough_memory));
@@ -192,6 +196,7 @@ errors::Result<CodeFile> CodeFile::parse_with(CodeFile file, std::string_view ex
   if (!tree) return errors::AppError::refused(errors::AppError::Kind::Unavailable, "the parser gave no syntax tree");
   file.parse_file(ts_tree_root_node(tree.get()), rules);
   if (kNumbersSymbols<Rules>) file.number_symbols();
+  if constexpr (std::is_same_v<Rules, ParserV4>) file.local_rivals_ = rules.local_rivals();
   if constexpr (kFingerprints<Rules>) {
     file.fingerprints_ = true;
     file.choose_fingerprints();
@@ -453,49 +458,69 @@ void CodeFile::choose_fingerprints() {
   };
   for (std::size_t index = 0; index < symbols_.size(); ++index) join(static_cast<std::uint32_t>(index), classes[index]);
 
-  // The same last node strings in one statement: an open-addressing table
-  // keyed by the statement and the node strings, compared in full on a hash
-  // match.
-  constexpr int kTail = 3;
-  auto same_tail = [&](const Symbol& a, const Symbol& b) {
-    if (a.statement != b.statement) return false;
-    std::uint32_t x = a.id_node, y = b.id_node;
-    for (int step = 0; step < kTail; ++step, x = id_nodes_[x].parent, y = id_nodes_[y].parent) {
-      if (x == kRootNode || y == kRootNode) return x == y;
-      const NodeString& p = id_nodes_[x].segment;
-      const NodeString& q = id_nodes_[y].segment;
-      if (p.kind != q.kind || p.has_text != q.has_text) return false;
-      if (p.has_text && segment_text(p) != segment_text(q)) return false;
-    }
-    return true;
-  };
+  // Joins the symbols that agree on a scope and on the last node strings of
+  // their chains (`tail` of them): an open-addressing table keyed by both,
+  // compared in full on a hash match.
   std::size_t capacity = 16;
   while (capacity < 2 * symbols_.size()) capacity *= 2;
-  std::vector<std::uint32_t> table(capacity, UINT32_MAX);
-  for (std::size_t index = 0; index < symbols_.size(); ++index) {
-    const Symbol& symbol = symbols_[index];
-    std::uint64_t h = (0xcbf29ce484222325ULL ^ symbol.statement) * 0x100000001b3ULL;
-    std::uint32_t at = symbol.id_node;
-    for (int step = 0; step < kTail && at != kRootNode; ++step, at = id_nodes_[at].parent) {
-      const NodeString& segment = id_nodes_[at].segment;
-      h = (h ^ (static_cast<std::uint64_t>(segment.kind) << 1 | segment.has_text)) * 0x100000001b3ULL;
-      if (!segment.has_text) continue;
-      for (const char c : read_bytes(segment.text_start, segment.text_end)) {
-        if (segment.squeezed && is_blank(c)) continue;
-        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  std::vector<std::uint32_t> table;
+  auto join_alike = [&](auto scope, auto tail) {
+    auto same = [&](const Symbol& a, const Symbol& b) {
+      if (scope(a) != scope(b) || tail(a) != tail(b)) return false;
+      std::uint32_t x = a.id_node, y = b.id_node;
+      for (int step = 0; step < tail(a); ++step, x = id_nodes_[x].parent, y = id_nodes_[y].parent) {
+        if (x == kRootNode || y == kRootNode) return x == y;
+        const NodeString& p = id_nodes_[x].segment;
+        const NodeString& q = id_nodes_[y].segment;
+        if (p.kind != q.kind || p.has_text != q.has_text) return false;
+        if (p.has_text && segment_text(p) != segment_text(q)) return false;
+      }
+      return true;
+    };
+    table.assign(capacity, UINT32_MAX);
+    for (std::size_t index = 0; index < symbols_.size(); ++index) {
+      const Symbol& symbol = symbols_[index];
+      std::uint64_t h = (0xcbf29ce484222325ULL ^ scope(symbol)) * 0x100000001b3ULL;
+      std::uint32_t at = symbol.id_node;
+      for (int step = 0; step < tail(symbol) && at != kRootNode; ++step, at = id_nodes_[at].parent) {
+        const NodeString& segment = id_nodes_[at].segment;
+        h = (h ^ (static_cast<std::uint64_t>(segment.kind) << 1 | segment.has_text)) * 0x100000001b3ULL;
+        if (!segment.has_text) continue;
+        for (const char c : read_bytes(segment.text_start, segment.text_end)) {
+          if (segment.squeezed && is_blank(c)) continue;
+          h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+        }
+      }
+      for (std::size_t slot = static_cast<std::size_t>(h ^ (h >> 29)) & (capacity - 1);;
+           slot = (slot + 1) & (capacity - 1)) {
+        if (table[slot] == UINT32_MAX) {
+          table[slot] = static_cast<std::uint32_t>(index);
+          break;
+        }
+        if (same(symbols_[table[slot]], symbol)) {
+          join(static_cast<std::uint32_t>(index), table[slot]);
+          break;
+        }
       }
     }
-    for (std::size_t slot = static_cast<std::size_t>(h ^ (h >> 29)) & (capacity - 1);;
-         slot = (slot + 1) & (capacity - 1)) {
-      if (table[slot] == UINT32_MAX) {
-        table[slot] = static_cast<std::uint32_t>(index);
-        break;
-      }
-      if (same_tail(symbols_[table[slot]], symbol)) {
-        join(static_cast<std::uint32_t>(index), table[slot]);
-        break;
-      }
+  };
+  // The same last three node strings in one statement.
+  join_alike([](const Symbol& symbol) { return symbol.statement; }, [](const Symbol&) { return 3; });
+  // "0.4", where the language asks for it: in one statement of the root,
+  // the same chain from the statement down (its own node string and those of
+  // its levels), and the same last three node strings. An edit that breaks
+  // the syntax (a block's header deleted, half a declaration pasted) can move
+  // a symbol from one block of a declaration into another, where it takes
+  // such a symbol's chain.
+  if (local_rivals_) {
+    std::vector<std::uint32_t> top(statements_.size());
+    for (std::size_t at = 0; at < statements_.size(); ++at) {
+      const std::uint32_t outer = statements_[at].outer;
+      top[at] = outer == kNoStatement ? static_cast<std::uint32_t>(at) : top[outer];
     }
+    auto top_statement = [&](const Symbol& symbol) { return top[symbol.statement]; };
+    join_alike(top_statement, [](const Symbol& symbol) { return static_cast<int>(symbol.print_count); });
+    join_alike(top_statement, [](const Symbol&) { return 3; });
   }
 
   // The groups of rivals, each in file order, laid out one after another

@@ -43,7 +43,7 @@ class CodeFile {
   // to parse (EFBIG, ENOMEM).
   static errors::Result<CodeFile> from(const std::string& path);
   // As `from`, with the extraction rules of `version`; InvalidInput unless the
-  // version is exactly "0.1", "0.2" or "0.3".
+  // version is exactly "0.1", "0.2", "0.3" or "0.4".
   static errors::Result<CodeFile> with_parser_version(const std::string& path, std::string_view version);
 
   // The bytes of `path` as a build reads them: only a regular file whose
@@ -71,7 +71,7 @@ class CodeFile {
   std::optional<message::CodeSymbol> find_symbol_in_position(std::uint64_t row, std::uint64_t column) const;
 
   // The symbol `id` names. Under "0.1" and "0.2": the first symbol whose
-  // identifier equals `id` byte for byte. Under "0.3": the symbol with the
+  // identifier equals `id` byte for byte. Under "0.3" and "0.4": the symbol with the
   // identifier's chain whose fingerprint matches, nothing when none matches
   // or when several differ and the identifier cannot tell which (see
   // docs/identifiers.md). Compares against the identifier tree without
@@ -195,7 +195,8 @@ class CodeFile {
   std::vector<IdNode> id_nodes_;
   std::vector<std::uint32_t> prints_;  // "0.3" fingerprints, by Symbol::prints
   std::vector<Statement> statements_;  // "0.3", by Symbol::statement
-  bool fingerprints_ = false;          // identifiers end with a fingerprint ("0.3")
+  bool fingerprints_ = false;          // identifiers end with a fingerprint ("0.3" and later)
+  bool local_rivals_ = false;          // "0.4": rivals of one local chain (see parser_v4.h)
 };
 
 }  // namespace quorvel::code_file

@@ -1,8 +1,8 @@
 // Candidate search and ranking for relink suggestions. Candidates are read
-// with the newest identifier rules, so every suggestion carries a "0.3"
+// with the newest identifier rules, so every suggestion carries a "0.4"
 // identifier. Identifiers are compared by their chains of node strings, cut
 // into their `:`-separated parts: what tells apart symbols of one chain (the
-// "0.2" ordinal, the "0.3" ending) says nothing of the place. The longest
+// "0.2" ordinal, the ending of "0.3" and "0.4") says nothing of the place. The longest
 // common subsequence of the parts measures how much of the old place a
 // candidate keeps.
 
@@ -13,9 +13,7 @@
 
 #include "code_file/code_file.h"
 #include "code_file/file_cache.h"
-#include "parser/parser_v1.h"
-#include "parser/parser_v2.h"
-#include "parser/parser_v3.h"
+#include "parser/versions.h"
 
 namespace quorvel::code_file {
 namespace {
@@ -24,14 +22,14 @@ bool all_of(std::string_view text, std::string_view characters) {
   return !text.empty() && text.find_first_not_of(characters) == std::string_view::npos;
 }
 
-// An identifier of `version` split into its chain and, for a "0.3" one, the
+// An identifier of `version` split into its chain and, for a fingerprinted one, the
 // offset in its statement its ending spells (empty when it spells none).
 struct Chain {
   std::string_view text;
   std::string_view offset;
 };
 
-// Cuts off "0.3"'s `:@LEVEL-HASH`, `:@sOFFSET-HASH` or `:@sOFFSET-HASH-CONTEXT`
+// Cuts off the fingerprint `:@LEVEL-HASH`, `:@sOFFSET-HASH` or `:@sOFFSET-HASH-CONTEXT`
 // and the `:#ORDINAL/COPIES` after it, or any other version's ordinal `:#N`.
 // An identifier without such an ending is all chain.
 Chain chain_of(std::string_view id, std::string_view version) {
@@ -40,7 +38,7 @@ Chain chain_of(std::string_view id, std::string_view version) {
     const auto hash = text.rfind(":#");
     return hash != std::string_view::npos && all_of(text.substr(hash + 2), characters) ? text.substr(0, hash) : text;
   };
-  if (version != parser::parser_v3::VERSION) return {cut_ordinal(id, kDigits), {}};
+  if (!parser::has_fingerprints(version)) return {cut_ordinal(id, kDigits), {}};
   const std::string_view rest = cut_ordinal(id, "0123456789/");
   const auto at = rest.rfind(":@");
   if (at == std::string_view::npos) return {id, {}};
@@ -113,7 +111,7 @@ class Ranking {
   }
 
   // Same-named symbols of `file`, scored by how much of the old place they
-  // keep. In the link's own file (`own`), a "0.3" link's chain found again
+  // keep. In the link's own file (`own`), a fingerprinted link's chain found again
   // means its statement was edited in place: those come first, the one at
   // the link's offset in the statement before the others.
   void add_same_name(const CodeFile& file, const std::string& answer_path, const char* reason, double weight,
@@ -122,7 +120,7 @@ class Ranking {
       message::CodeSymbol symbol = file.symbol(i);
       if (symbol.name != query_.name) continue;
       const Chain chain = chain_of(symbol.id, symbol.parser_version);
-      if (own && query_.version == parser::parser_v3::VERSION && chain.text == old_.text) {
+      if (own && parser::has_fingerprints(query_.version) && chain.text == old_.text) {
         const bool same_offset = !old_.offset.empty() && chain.offset == old_.offset;
         found_.push_back({std::move(symbol), answer_path, "edited in place", same_offset ? 3.5 : 3.0});
         continue;
@@ -175,11 +173,8 @@ bool has_symbol_named(const CodeFile& file, std::string_view name) {
 
 std::vector<Suggestion> suggest_symbols(const SuggestionQuery& query, std::size_t limit, std::size_t max_read,
                                         std::size_t max_parsed) {
-  constexpr std::string_view kNewest = parser::parser_v3::VERSION;
-  if (query.name.empty() || (query.version != parser::parser_v1::VERSION &&
-                             query.version != parser::parser_v2::VERSION && query.version != kNewest)) {
-    return {};
-  }
+  constexpr std::string_view kNewest = parser::kNewestVersion;
+  if (query.name.empty() || !parser::is_known_version(query.version)) return {};
   Ranking ranking(query);
 
   // The link's file under the link's rules tells whether it still resolves;

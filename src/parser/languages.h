@@ -57,6 +57,10 @@ struct LanguageRules {
   std::vector<std::string_view> containers;
   // The kind of a string literal's text, which `Descent::FirstFragment` finds.
   std::string_view string_fragment;
+  // "0.4": symbols whose chains agree from their statement down, or in their
+  // last three node strings, anywhere in one statement of the root are
+  // rivals too; see parser_v4.h.
+  bool local_rivals = false;
 };
 
 struct LanguageInfo {
@@ -66,6 +70,7 @@ struct LanguageInfo {
   const TSLanguage* (*grammar)();
   const LanguageRules* rules_v2;  // nullptr: no symbols under "0.2"
   const LanguageRules* rules_v3;  // nullptr: no symbols under "0.3"
+  const LanguageRules* rules_v4;  // nullptr: no symbols under "0.4"
 };
 
 // Every language, in a fixed order.

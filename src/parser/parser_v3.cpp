@@ -15,8 +15,9 @@ const LanguageRules* rules_v3(std::string_view extension) {
 
 }  // namespace
 
-ParserV3::ParserV3(const TSLanguage* language, std::string_view extension) : ParserV2(language, rules_v3(extension)) {
-  const LanguageRules* rules = rules_v3(extension);
+ParserV3::ParserV3(const TSLanguage* language, std::string_view extension) : ParserV3(language, rules_v3(extension)) {}
+
+ParserV3::ParserV3(const TSLanguage* language, const LanguageRules* rules) : ParserV2(language, rules) {
   const std::uint32_t count = ts_language_symbol_count(language);
   containers_.assign(count, false);
   if (rules == nullptr) return;

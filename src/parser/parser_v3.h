@@ -27,6 +27,10 @@ class ParserV3 : public parser_v2::ParserV2 {
 
   bool is_container(TSSymbol symbol) const { return symbol < containers_.size() && containers_[symbol]; }
 
+ protected:
+  // Compiles `rules` (nullptr: the language has no symbols) for `language`.
+  ParserV3(const TSLanguage* language, const LanguageRules* rules);
+
  private:
   std::vector<bool> containers_;  // by grammar symbol
 };
