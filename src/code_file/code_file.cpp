@@ -382,24 +382,47 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
   }
 }
 
+std::vector<std::uint64_t> CodeFile::segment_hashes() const {
+  std::vector<std::uint64_t> hashes(id_nodes_.size());
+  for (std::size_t index = 0; index < id_nodes_.size(); ++index) {
+    const NodeString& segment = id_nodes_[index].segment;
+    std::uint64_t h = (0xcbf29ce484222325ULL ^ (static_cast<std::uint64_t>(segment.kind) << 1 | segment.has_text)) *
+                      0x100000001b3ULL;
+    if (segment.has_text) {
+      for (const char c : read_bytes(segment.text_start, segment.text_end)) {
+        if (segment.squeezed && is_blank(c)) continue;
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+      }
+    }
+    hashes[index] = h ^ (h >> 29);
+  }
+  return hashes;
+}
+
+bool CodeFile::same_segment(const NodeString& a, const NodeString& b) const {
+  if (a.kind != b.kind || a.has_text != b.has_text) return false;
+  if (!a.has_text) return true;
+  const std::string_view x = read_bytes(a.text_start, a.text_end), y = read_bytes(b.text_start, b.text_end);
+  if (!a.squeezed && !b.squeezed) return x == y;
+  std::size_t i = 0, j = 0;
+  for (;; ++i, ++j) {
+    while (a.squeezed && i < x.size() && is_blank(x[i])) ++i;
+    while (b.squeezed && j < y.size() && is_blank(y[j])) ++j;
+    if (i == x.size() || j == y.size()) return i == x.size() && j == y.size();
+    if (x[i] != y[j]) return false;
+  }
+}
+
 // Each symbol looks its chain up by hash in an open-addressing table of the
 // chains seen so far (parents' hashes come first: id nodes are created after
 // their parents); an entry is reused only when its first symbol spells the
 // same chain, so a hash collision never merges two.
-std::vector<std::uint32_t> CodeFile::chain_classes() const {
+std::vector<std::uint32_t> CodeFile::chain_classes(const std::vector<std::uint64_t>& segments) const {
   std::vector<std::uint64_t> hashes(id_nodes_.size());
   for (std::size_t index = 0; index < id_nodes_.size(); ++index) {
     const IdNode& node = id_nodes_[index];
-    std::uint64_t h = node.parent == kRootNode ? 0xcbf29ce484222325ULL : hashes[node.parent];
-    h = (h ^ (static_cast<std::uint64_t>(node.segment.kind) << 1 | node.segment.has_text)) * 0x100000001b3ULL;
-    if (node.segment.has_text) {
-      const std::string_view text = read_bytes(node.segment.text_start, node.segment.text_end);
-      for (char c : text) {
-        if (node.segment.squeezed && is_blank(c)) continue;
-        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-      }
-    }
-    hashes[index] = h;
+    const std::uint64_t h = node.parent == kRootNode ? 0xcbf29ce484222325ULL : hashes[node.parent];
+    hashes[index] = (h ^ segments[index]) * 0x100000001b3ULL;
   }
   struct Entry {
     std::uint64_t hash;
@@ -427,7 +450,7 @@ std::vector<std::uint32_t> CodeFile::chain_classes() const {
 }
 
 void CodeFile::number_symbols() {
-  const std::vector<std::uint32_t> classes = chain_classes();
+  const std::vector<std::uint32_t> classes = chain_classes(segment_hashes());
   std::vector<std::uint32_t> seen(symbols_.size(), 0);
   for (std::size_t index = 0; index < symbols_.size(); ++index) symbols_[index].ordinal = ++seen[classes[index]];
 }
@@ -444,7 +467,8 @@ void CodeFile::number_symbols() {
 // that holds their block, and an ordinal and count among the copies that
 // all of these leave equal.
 void CodeFile::choose_fingerprints() {
-  const std::vector<std::uint32_t> classes = chain_classes();
+  const std::vector<std::uint64_t> segments = segment_hashes();
+  const std::vector<std::uint32_t> classes = chain_classes(segments);
   std::vector<std::uint32_t> root(symbols_.size());
   for (std::size_t index = 0; index < symbols_.size(); ++index) root[index] = static_cast<std::uint32_t>(index);
   auto find = [&](std::uint32_t at) {
@@ -470,10 +494,9 @@ void CodeFile::choose_fingerprints() {
       std::uint32_t x = a.id_node, y = b.id_node;
       for (int step = 0; step < tail(a); ++step, x = id_nodes_[x].parent, y = id_nodes_[y].parent) {
         if (x == kRootNode || y == kRootNode) return x == y;
-        const NodeString& p = id_nodes_[x].segment;
-        const NodeString& q = id_nodes_[y].segment;
-        if (p.kind != q.kind || p.has_text != q.has_text) return false;
-        if (p.has_text && segment_text(p) != segment_text(q)) return false;
+        if (x != y && (segments[x] != segments[y] || !same_segment(id_nodes_[x].segment, id_nodes_[y].segment))) {
+          return false;
+        }
       }
       return true;
     };
@@ -483,13 +506,7 @@ void CodeFile::choose_fingerprints() {
       std::uint64_t h = (0xcbf29ce484222325ULL ^ scope(symbol)) * 0x100000001b3ULL;
       std::uint32_t at = symbol.id_node;
       for (int step = 0; step < tail(symbol) && at != kRootNode; ++step, at = id_nodes_[at].parent) {
-        const NodeString& segment = id_nodes_[at].segment;
-        h = (h ^ (static_cast<std::uint64_t>(segment.kind) << 1 | segment.has_text)) * 0x100000001b3ULL;
-        if (!segment.has_text) continue;
-        for (const char c : read_bytes(segment.text_start, segment.text_end)) {
-          if (segment.squeezed && is_blank(c)) continue;
-          h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-        }
+        h = (h ^ segments[at]) * 0x100000001b3ULL;
       }
       for (std::size_t slot = static_cast<std::size_t>(h ^ (h >> 29)) & (capacity - 1);;
            slot = (slot + 1) & (capacity - 1)) {
@@ -546,26 +563,47 @@ void CodeFile::choose_fingerprints() {
     return high - low;
   };
   using CopyKey = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
-  std::vector<std::uint32_t> prints;
+  std::vector<std::uint32_t> prints, counts;
   std::vector<std::uint64_t> places;
   std::vector<std::pair<CopyKey, std::uint32_t>> copies;
   std::vector<std::uint32_t> undecided, next;
   for (std::size_t first = 0; first < symbols_.size(); ++first) {
     if (starts[first + 1] - starts[first] < 2) continue;  // no rivals: the chain alone
     const std::span<const std::uint32_t> group(order.data() + starts[first], starts[first + 1] - starts[first]);
-    std::uint16_t levels = 0;
-    for (const std::uint32_t member : group) levels = std::max<std::uint16_t>(levels, symbols_[member].print_count - 1);
+    // The deepest level an undecided member has: no member is decided
+    // beyond its own levels, so the search ends there.
+    auto deepest = [&](const std::vector<std::uint32_t>& members) {
+      std::uint16_t levels = 0;
+      for (const std::uint32_t member : members) {
+        levels = std::max<std::uint16_t>(levels, symbols_[member].print_count - 1);
+      }
+      return levels;
+    };
     undecided.assign(group.begin(), group.end());
-    for (std::uint16_t level = 1; level <= levels && !undecided.empty(); ++level) {
+    for (std::uint16_t level = 1, levels = deepest(undecided); level <= levels && !undecided.empty();
+         ++level, levels = deepest(undecided)) {
+      // How often each undecided member's print stands at this level among
+      // all the members: the prints looked for, sorted, and one pass over
+      // the group.
       prints.clear();
-      for (const std::uint32_t member : group) {
+      for (const std::uint32_t member : undecided) {
         if (level < symbols_[member].print_count) prints.push_back(print_at(symbols_[member], level));
       }
       std::sort(prints.begin(), prints.end());
+      prints.erase(std::unique(prints.begin(), prints.end()), prints.end());
+      counts.assign(prints.size(), 0);
+      for (const std::uint32_t member : group) {
+        if (level >= symbols_[member].print_count) continue;
+        const auto found = std::lower_bound(prints.begin(), prints.end(), print_at(symbols_[member], level));
+        if (found != prints.end() && *found == print_at(symbols_[member], level)) ++counts[found - prints.begin()];
+      }
       next.clear();
       for (const std::uint32_t member : undecided) {
         Symbol& symbol = symbols_[member];
-        if (level < symbol.print_count && count_in(prints, print_at(symbol, level)) == 1) {
+        const bool alone =
+            level < symbol.print_count &&
+            counts[std::lower_bound(prints.begin(), prints.end(), print_at(symbol, level)) - prints.begin()] == 1;
+        if (alone) {
           symbol.print_level = level;
         } else {
           next.push_back(member);
@@ -636,17 +674,7 @@ bool CodeFile::same_id(std::uint32_t a, std::uint32_t b) const {
     if (a == kRootNode || b == kRootNode) return false;
     const IdNode& x = id_nodes_[a];
     const IdNode& y = id_nodes_[b];
-    if (x.total_length != y.total_length || x.segment.kind != y.segment.kind ||
-        x.segment.has_text != y.segment.has_text) {
-      return false;
-    }
-    if (!x.segment.has_text) continue;
-    if (x.segment.squeezed || y.segment.squeezed) {
-      if (segment_text(x.segment) != segment_text(y.segment)) return false;
-    } else if (read_bytes(x.segment.text_start, x.segment.text_end) !=
-               read_bytes(y.segment.text_start, y.segment.text_end)) {
-      return false;
-    }
+    if (x.total_length != y.total_length || !same_segment(x.segment, y.segment)) return false;
   }
   return true;
 }

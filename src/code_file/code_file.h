@@ -152,9 +152,13 @@ class CodeFile {
   void parse_file(TSNode root, const Rules& rules);
   // Gives each symbol its ordinal among the symbols with the same identifier.
   void number_symbols();
+  // A hash of each id node's own node string, by id node.
+  std::vector<std::uint64_t> segment_hashes() const;
+  // Whether two node strings spell the same text.
+  bool same_segment(const parser::NodeString& a, const parser::NodeString& b) const;
   // For each symbol, the index of the first symbol whose chain of node
-  // strings is the same.
-  std::vector<std::uint32_t> chain_classes() const;
+  // strings is the same (`segments`: the segment hashes).
+  std::vector<std::uint32_t> chain_classes(const std::vector<std::uint64_t>& segments) const;
   // "0.3": picks, for each symbol whose chain others share, the lowest
   // fingerprint that tells it apart, with an ordinal among identical ones.
   void choose_fingerprints();
