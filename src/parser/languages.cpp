@@ -472,6 +472,11 @@ bool has_name(std::span<const std::string_view> names, std::string_view name) {
   return false;
 }
 
+const LanguageRules* rules_for(std::string_view extension, const LanguageRules* LanguageInfo::*version) {
+  const LanguageInfo* info = language_for_extension(extension);
+  return info ? info->*version : nullptr;
+}
+
 const LanguageInfo& language_info(Language language) {
   for (const LanguageInfo& info : languages()) {
     if (info.language == language) return info;

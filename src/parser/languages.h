@@ -81,6 +81,11 @@ const LanguageInfo* language_for_extension(std::string_view extension);
 
 const LanguageInfo& language_info(Language language);
 
+// The rules of the language of files with `extension` under one identifier
+// version (`version`: &LanguageInfo::rules_v2, rules_v3 or rules_v4);
+// nullptr when no language has the extension or it has no symbols then.
+const LanguageRules* rules_for(std::string_view extension, const LanguageRules* LanguageInfo::*version);
+
 // Whether `names` holds `name`: the rule tables' lookup by kind name.
 bool has_name(std::span<const std::string_view> names, std::string_view name);
 

@@ -43,10 +43,7 @@ TSSymbol symbol_named(const TSLanguage* language, std::string_view name) {
 }  // namespace
 
 ParserV2::ParserV2(const TSLanguage* language, std::string_view extension)
-    : ParserV2(language, [&]() -> const LanguageRules* {
-        const LanguageInfo* info = language_for_extension(extension);
-        return info ? info->rules_v2 : nullptr;
-      }()) {}
+    : ParserV2(language, rules_for(extension, &LanguageInfo::rules_v2)) {}
 
 ParserV2::ParserV2(const TSLanguage* language, const LanguageRules* rules) {
   has_symbol_kinds_ = rules != nullptr && !rules->symbols.empty();

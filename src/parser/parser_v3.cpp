@@ -6,16 +6,9 @@
 #include <cstdint>
 
 namespace quorvel::parser::parser_v3 {
-namespace {
 
-const LanguageRules* rules_v3(std::string_view extension) {
-  const LanguageInfo* info = language_for_extension(extension);
-  return info ? info->rules_v3 : nullptr;
-}
-
-}  // namespace
-
-ParserV3::ParserV3(const TSLanguage* language, std::string_view extension) : ParserV3(language, rules_v3(extension)) {}
+ParserV3::ParserV3(const TSLanguage* language, std::string_view extension)
+    : ParserV3(language, rules_for(extension, &LanguageInfo::rules_v3)) {}
 
 ParserV3::ParserV3(const TSLanguage* language, const LanguageRules* rules) : ParserV2(language, rules) {
   const std::uint32_t count = ts_language_symbol_count(language);

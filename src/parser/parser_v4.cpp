@@ -4,17 +4,11 @@
 #include "parser/parser_v4.h"
 
 namespace quorvel::parser::parser_v4 {
-namespace {
-
-const LanguageRules* rules_v4(std::string_view extension) {
-  const LanguageInfo* info = language_for_extension(extension);
-  return info ? info->rules_v4 : nullptr;
-}
-
-}  // namespace
 
 ParserV4::ParserV4(const TSLanguage* language, std::string_view extension)
-    : ParserV3(language, rules_v4(extension)),
-      local_rivals_(rules_v4(extension) && rules_v4(extension)->local_rivals) {}
+    : ParserV3(language, rules_for(extension, &LanguageInfo::rules_v4)) {
+  const LanguageRules* rules = rules_for(extension, &LanguageInfo::rules_v4);
+  local_rivals_ = rules != nullptr && rules->local_rivals;
+}
 
 }  // namespace quorvel::parser::parser_v4
