@@ -125,6 +125,11 @@ struct OpenNode {
   std::uint32_t statement = UINT32_MAX;
   // The nearest statement among the node and its ancestors.
   std::uint32_t enclosing = UINT32_MAX;
+  // The frame of the statement of a symbol at this node (the nearest
+  // of the node and its ancestors whose parent is a container or the root),
+  // and where the node starts in that frame's text, blanks left out.
+  std::uint32_t statement_frame = 0;
+  std::uint64_t offset = 0;
 };
 constexpr std::uint32_t kWholeText = 0x80000000U;
 
@@ -295,6 +300,15 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
       opened.waiting.clear();
       opened.statement = kNoStatement;
       opened.enclosing = stack.size() == 1 ? kNoStatement : open[stack.size() - 2].enclosing;
+      // The parent has read its text up to this node's start.
+      if (stack.size() == 1 || open[stack.size() - 2].container) {
+        opened.statement_frame = static_cast<std::uint32_t>(stack.size() - 1);
+        opened.offset = 0;
+      } else {
+        const OpenNode& parent = open[stack.size() - 2];
+        opened.statement_frame = parent.statement_frame;
+        opened.offset = parent.offset + parent.whole.n;
+      }
       // Named children of the root and of containers are statements.
       if ((stack.size() == 1 || open[stack.size() - 2].container) && ts_node_is_named(node)) {
         const auto index = static_cast<std::uint32_t>(statements_.size());
@@ -316,8 +330,7 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
       // The statement: the nearest of the node and its ancestors whose
       // parent is a container or the root.
       const std::size_t top = stack.size() - 1;
-      std::size_t statement = top;
-      while (statement > 0 && !open[statement - 1].container) --statement;
+      const std::size_t statement = open[top].statement_frame;
       const std::size_t levels = top - statement;
       Symbol& added = symbols_.back();
       added.prints = static_cast<std::uint32_t>(prints_.size());
@@ -327,11 +340,7 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
         open[top - level].waiting.push_back(added.prints + static_cast<std::uint32_t>(level - 1));
       }
       open[top - (added.print_count - 1)].waiting.push_back((added.prints + added.print_count - 1) | kWholeText);
-      // Each open node from the statement down has read its text up to the
-      // start of its open child (the parent: up to the symbol).
-      std::uint64_t offset = 0;
-      for (std::size_t at = statement; at < top; ++at) offset += open[at].whole.n;
-      added.print_offset = static_cast<std::uint32_t>(offset);
+      added.print_offset = static_cast<std::uint32_t>(open[top].offset);
       added.statement = open[statement].statement;
     }
     return true;

@@ -144,9 +144,12 @@ NodeString ParserV2::get_node_string(const TSTreeCursor& at, TSNode node, TSSymb
       break;
     case Rule::Field: found = name_in_fields(node, compiled.rule_fields, start, end); break;
     case Rule::CallbackArgument: {
-      if (ts_node_named_child_count(node) == 0 || !takes_callback(node)) break;
+      // The first argument is looked at before the arguments are searched
+      // for a function: most calls do not start with a string.
+      if (ts_node_named_child_count(node) == 0) break;
       const TSNode first = ts_node_named_child(node, 0);
-      found = rules(ts_node_symbol(first)).descent == Descent::FirstFragment && name_token(first, 0, start, end);
+      if (rules(ts_node_symbol(first)).descent != Descent::FirstFragment || !takes_callback(node)) break;
+      found = name_token(first, 0, start, end);
       break;
     }
     case Rule::ImplTrait: {
