@@ -531,7 +531,9 @@ void CodeFile::choose_fingerprints() {
     }
   };
   // The same last three node strings in one statement.
-  join_alike([](const Symbol& symbol) { return symbol.statement; }, [](const Symbol&) { return 3; });
+  constexpr int kTail = 3;
+  auto last_three = [](const Symbol&) { return kTail; };
+  join_alike([](const Symbol& symbol) { return symbol.statement; }, last_three);
   // "0.4", where the language asks for it: in one statement of the root,
   // the same chain from the statement down (its own node string and those of
   // its levels), and the same last three node strings. An edit that breaks
@@ -546,7 +548,7 @@ void CodeFile::choose_fingerprints() {
     }
     auto top_statement = [&](const Symbol& symbol) { return top[symbol.statement]; };
     join_alike(top_statement, [](const Symbol& symbol) { return static_cast<int>(symbol.print_count); });
-    join_alike(top_statement, [](const Symbol&) { return 3; });
+    join_alike(top_statement, last_three);
   }
 
   // The groups of rivals, each in file order, laid out one after another

@@ -397,8 +397,8 @@ const LanguageRules& php_v3() {
   return rules;
 }
 
-// A language's "0.4" rules: its "0.3" rows, with the rivals of one local
-// chain across a statement of the root.
+// A language's "0.4" rules: its "0.3" rows, with local rivals across a
+// statement of the root (see parser_v4.h).
 template <const LanguageRules& (*Rows)()>
 const LanguageRules& with_local_rivals() {
   static const LanguageRules rules = [] {
