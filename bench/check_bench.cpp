@@ -19,6 +19,7 @@
 #include "check/check.h"
 #include "check/guide_reader.h"
 #include "code_file/code_file.h"
+#include "platform/platform.h"
 #include "util/files.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +61,8 @@ std::vector<std::string> pick_sources(const fs::path& root, const fs::path& proj
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The allocator as the application sets it.
+  quorvel::platform::keep_freed_memory_for_reuse();
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
   const fs::path project = fs::temp_directory_path() / "quorvel-check-bench";
   fs::remove_all(project);

@@ -27,6 +27,7 @@
 #include "code_file/code_file.h"
 #include "code_file/file_cache.h"
 #include "commands/code.h"
+#include "platform/platform.h"
 #include "util/files.h"
 
 namespace {
@@ -246,6 +247,8 @@ double paired_ratio(const Subject& subject, Operation run, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The allocator as the application sets it.
+  quorvel::platform::keep_freed_memory_for_reuse();
   benchmark::Initialize(&argc, argv);
   const std::string root = QUORVEL_SOURCE_DIR;
   std::string version = "0.1";

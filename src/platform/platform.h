@@ -1,7 +1,7 @@
 // The operating system calls the layers above need and POSIX does not give
 // them: unnamed files for crash-safe saving, reserving disk space, the
-// process's file-creation mask, the running executable's path and the user's
-// settings and data folders. platform_linux.cpp implements them for Linux.
+// process's file-creation mask, the running executable's path, the user's
+// settings and data folders, and how the allocator hands memory back. platform_linux.cpp implements them for Linux.
 // Outside this layer only files named for their platform use such calls: the
 // watcher's (watch/watch_linux.cpp) and the window's (shell/gtk/).
 #pragma once
@@ -48,5 +48,13 @@ errors::Result<std::filesystem::path> user_config_folder();
 // The same for files applications keep that are not settings
 // ($XDG_DATA_HOME, else ~/.local/share).
 errors::Result<std::filesystem::path> user_data_folder();
+
+// Asks the allocator to keep the memory that a large parse frees for the
+// next one, up to tens of megabytes, instead of handing it back to the system
+// at once: the symbol walk of a large file frees megabytes of lists, and
+// taking fresh pages for them on every parse costs a page fault per page.
+// Called once at start, before any thread; a no-op where the allocator has
+// no such setting.
+void keep_freed_memory_for_reuse();
 
 }  // namespace quorvel::platform

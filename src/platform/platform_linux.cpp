@@ -1,9 +1,10 @@
-// The platform layer on Linux: O_TMPFILE and linkat, fallocate, /proc/self
-// and the XDG base directories.
+// The platform layer on Linux: O_TMPFILE and linkat, fallocate, /proc/self,
+// the XDG base directories and glibc's mallopt.
 
 #include "platform/platform.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,6 +83,18 @@ errors::Result<std::string> executable_path() {
     return AppError::refused(AppError::Kind::Unavailable, "the running application file was removed or replaced");
   }
   return path;
+}
+
+// glibc raises its mmap threshold as large blocks are freed and trims the
+// heap's top at twice that, so lists of a few megabytes, allocated and freed
+// on every parse, keep coming back as fresh pages. Fixed thresholds (setting
+// either switches the adjustment off) keep them in the heap: blocks below
+// 32 MB (the most glibc accepts) come from it, and up to 64 MB of free heap
+// top stays for the next parse.
+void keep_freed_memory_for_reuse() {
+  constexpr int kMegabyte = 1 << 20;
+  mallopt(M_MMAP_THRESHOLD, 32 * kMegabyte);
+  mallopt(M_TRIM_THRESHOLD, 64 * kMegabyte);
 }
 
 errors::Result<std::filesystem::path> user_config_folder() { return user_folder("XDG_CONFIG_HOME", ".config"); }

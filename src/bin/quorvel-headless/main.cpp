@@ -13,6 +13,7 @@
 #include "app/configuration.h"
 #include "app/guides_app.h"
 #include "commands/router.h"
+#include "platform/platform.h"
 #include "util/utf8.h"
 
 namespace {
@@ -58,6 +59,7 @@ void answer(const std::string& line, const quorvel::commands::Router& router) {
 }  // namespace
 
 int main() {
+  quorvel::platform::keep_freed_memory_for_reuse();
   std::ios::sync_with_stdio(false);
   // Out of memory while reading a line surfaces as an exception, not as a
   // quietly failed stream.

@@ -20,6 +20,7 @@
 #include "check/export.h"
 #include "command_line.h"
 #include "commands/router.h"
+#include "platform/platform.h"
 #include "program_services.h"
 #include "recent/recent_projects.h"
 #include "recovery/recovery.h"
@@ -59,6 +60,7 @@ constexpr const char* kCommunityUrl = QUORVEL_COMMUNITY_URL;
 }  // namespace
 
 int main(int argc, char** argv) {
+  quorvel::platform::keep_freed_memory_for_reuse();
   // `quorvel check …` and `quorvel export …` run on the command line and never open a display.
   if (argc > 1 && std::string_view(argv[1]) == "check") {
     return quorvel::check::run_check(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
