@@ -4,6 +4,7 @@
 #include "code_file/code_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 #include <iterator>
 #include <memory>
@@ -241,6 +242,15 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
   };
   std::vector<Frame> stack;
   std::size_t linked = 0;  // frames [0, linked) have their id node
+  // The length of each kind's name, measured once per kind of the grammar
+  // rather than once per id node; ERROR's kind lies outside the grammar's.
+  std::vector<std::uint16_t> kind_lengths(ts_language_symbol_count(grammar_));
+  for (std::size_t kind = 0; kind < kind_lengths.size(); ++kind) {
+    kind_lengths[kind] = static_cast<std::uint16_t>(kind_name(static_cast<TSSymbol>(kind)).size());
+  }
+  auto kind_length = [&](TSSymbol kind) -> std::uint64_t {
+    return kind < kind_lengths.size() ? kind_lengths[kind] : kind_name(kind).size();
+  };
 
   // Each id node and each symbol stands for a distinct node of the tree, so
   // the node count bounds both lists: reserving it up front spares the walk
@@ -265,19 +275,18 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
 
   Cursor walk(root);
   TSTreeCursor& cursor = walk.cursor;
-  // Pushes `node` unless it is a leaf that is neither a symbol, nor a
-  // container, nor a statement: such a leaf adds nothing to the walk (its
-  // parent reads its bytes with the text around it, and no chain passes
-  // through it), and most leaves are punctuation and keywords. Answers
-  // whether it pushed.
+  // Pushes `node` unless it is a leaf that is neither a symbol nor a
+  // container: such a leaf adds nothing to the walk (its parent reads its
+  // bytes with the text around it, and no chain passes through it; a leaf
+  // statement, a comment say, holds no symbol whose statement it could be),
+  // and most leaves are punctuation and keywords. Answers whether it pushed.
   bool leaf = false;  // whether the cursor's node has no children
   auto visit = [&](TSNode node) {
     const TSSymbol kind = ts_node_symbol(node);
     leaf = ts_node_child_count(node) == 0;
     if (!rules.should_include_symbol(kind) && leaf) {
       if constexpr (kFingerprints<Rules>) {
-        const bool statement = ts_node_is_named(node) && (stack.empty() || open[stack.size() - 1].container);
-        if (!rules.is_container(kind) && !statement) return false;
+        if (!rules.is_container(kind)) return false;
       } else {
         return false;
       }
@@ -321,7 +330,8 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
     for (; linked < stack.size(); ++linked) {
       const std::uint32_t parent = linked == 0 ? kRootNode : stack[linked - 1].id_node;
       id_nodes_.push_back(
-          {id_length(parent) + 1 + segment_length(stack[linked].segment), parent, stack[linked].segment});
+          {id_length(parent) + 1 + segment_length(stack[linked].segment, kind_length(stack[linked].segment.kind)),
+           parent, stack[linked].segment});
       stack[linked].id_node = static_cast<std::uint32_t>(id_nodes_.size() - 1);
     }
     symbols_.push_back({stack.back().id_node, ts_node_start_byte(node), ts_node_end_byte(node),
@@ -398,9 +408,25 @@ std::vector<std::uint64_t> CodeFile::segment_hashes() const {
     std::uint64_t h = (0xcbf29ce484222325ULL ^ (static_cast<std::uint64_t>(segment.kind) << 1 | segment.has_text)) *
                       0x100000001b3ULL;
     if (segment.has_text) {
-      for (const char c : read_bytes(segment.text_start, segment.text_end)) {
-        if (segment.squeezed && is_blank(c)) continue;
-        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+      const std::string_view text = read_bytes(segment.text_start, segment.text_end);
+      if (segment.squeezed) {
+        for (const char c : text) {
+          if (!is_blank(c)) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+        }
+      } else {
+        // Eight bytes at a time, the last word zero-padded with the length
+        // in its top byte. Two segments of one kind are both squeezed or
+        // neither (a kind has one rule), so the two ways never meet.
+        std::size_t at = 0;
+        for (; at + 8 <= text.size(); at += 8) {
+          std::uint64_t word = 0;
+          std::memcpy(&word, text.data() + at, 8);
+          h = (h ^ word) * 0x9e3779b97f4a7c15ULL;
+          h ^= h >> 32;
+        }
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, text.size() - at);
+        h = (h ^ word ^ static_cast<std::uint64_t>(text.size()) << 56) * 0x9e3779b97f4a7c15ULL;
       }
     }
     hashes[index] = h ^ (h >> 29);
@@ -694,12 +720,11 @@ std::uint64_t CodeFile::id_length(std::uint32_t id_node) const {
   return id_node == kRootNode ? 4 : id_nodes_[id_node].total_length;
 }
 
-std::uint64_t CodeFile::segment_length(const NodeString& segment) const {
-  const std::uint64_t kind = kind_name(segment.kind).size();
-  if (!segment.has_text) return kind;
-  if (!segment.squeezed) return kind + 1 + (segment.text_end - segment.text_start);
+std::uint64_t CodeFile::segment_length(const NodeString& segment, std::uint64_t kind_length) const {
+  if (!segment.has_text) return kind_length;
+  if (!segment.squeezed) return kind_length + 1 + (segment.text_end - segment.text_start);
   const std::string_view text = read_bytes(segment.text_start, segment.text_end);
-  return kind + 1 +
+  return kind_length + 1 +
          static_cast<std::uint64_t>(std::count_if(text.begin(), text.end(), [](char c) { return !is_blank(c); }));
 }
 

@@ -183,7 +183,9 @@ class CodeFile {
   bool same_id(std::uint32_t a, std::uint32_t b) const;
   std::uint64_t id_length(std::uint32_t id_node) const;
   std::string_view kind_name(TSSymbol kind) const { return ts_language_symbol_name(grammar_, kind); }
-  std::uint64_t segment_length(const parser::NodeString& segment) const;
+  // How many characters `segment` spells in an identifier, its kind's name
+  // being `kind_length` long.
+  std::uint64_t segment_length(const parser::NodeString& segment, std::uint64_t kind_length) const;
   // The text a segment carries: the file's bytes, blanks left out when squeezed.
   std::string segment_text(const parser::NodeString& segment) const;
   std::string symbol_id(const Symbol& symbol) const;
