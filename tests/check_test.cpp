@@ -142,6 +142,37 @@ TEST_F(CheckTest, UnreadableGuidesFailWithoutStoppingTheOthers) {
   EXPECT_NE(run.out.find("4 guides, 1 symbol links, 1 broken, 2 unreadable\n"), std::string::npos) << run.out;
 }
 
+// Enough guides for two readers: what each guide says lands in its place,
+// and the report follows the guides' order (the unreadable ones first)
+// whichever reader took them.
+TEST_F(CheckTest, ManyGuidesAreReportedInTheirOrder) {
+  const std::string greet = id_of("src/greet.js", "greet");
+  std::string broken, unreadable;
+  for (int i = 0; i < 24; ++i) {
+    const std::string name = "docs/g" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".md";
+    if (i % 3 == 0) {
+      dir_.write(name, "See " + link("greet", "src/greet.js", greet) + ".\n");
+    } else if (i % 3 == 1) {
+      dir_.write(name, "See " + link("helper", "src/greet.js", "root:gone:helper") + ".\n");
+      broken += name + ":1:14: error: symbol link \"helper\" (src/greet.js) no longer resolves\n";
+    } else {
+      dir_.write(name, std::string("bad \xff bytes\n"));
+      unreadable += name + ": error: guide cannot be read: not UTF-8\n";
+    }
+  }
+  const CheckRun run = check({root()});
+  EXPECT_EQ(run.status, 1);
+  // Suggestions for the broken links sit between their lines; only the errors are compared.
+  std::string errors;
+  for (std::size_t at = 0, end; at < run.out.size(); at = end + 1) {
+    end = run.out.find('\n', at);
+    const std::string line = run.out.substr(at, end - at + 1);
+    if (line.find(": error: ") != std::string::npos) errors += line;
+  }
+  EXPECT_EQ(errors, unreadable + broken) << run.out;
+  EXPECT_TRUE(run.out.ends_with("24 guides, 16 symbol links, 8 broken, 8 unreadable\n")) << run.out;
+}
+
 TEST_F(CheckTest, UsageErrorsAndFoldersThatAreNotProjectsExitWithTwo) {
   testing::TempDir empty;
   const struct {

@@ -5,8 +5,10 @@
 #include "check/project_guides.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -18,6 +20,9 @@
 
 namespace quorvel::check {
 namespace {
+
+// From how many guides on a second reader pays for its start.
+constexpr std::size_t kGuidesForSecondReader = 8;
 
 // Reads one guide with the editor's reader.
 errors::Result<GuideContent> read_guide(const std::string& path, GuideReader& reader) {
@@ -76,8 +81,12 @@ errors::Result<ProjectGuides> open_project_guides(const std::string& folder) {
   return opened;
 }
 
-// One reader only: a second JavaScriptCore context compiles the reader anew
-// and, measured, reads no faster.
+// Guides are read by `reader` on this thread and, when there are enough of
+// them to repay compiling the reader again (a few milliseconds), by a second
+// reader on a thread of its own: each JavaScriptCore context runs in its own
+// virtual machine, so the two read at once. Guides are taken in order from
+// a shared counter; what a guide says lands in its own slot, so the result
+// does not depend on which reader took it.
 void LinkedFiles::read_and_parse(std::vector<ReadGuide>& guides, GuideReader& reader, bool also_newest) {
   std::mutex mutex;
   std::condition_variable ready;
@@ -97,19 +106,11 @@ void LinkedFiles::read_and_parse(std::vector<ReadGuide>& guides, GuideReader& re
       files_[key] = std::move(file);
     }
   };
-  auto finish_reading = [&] {
-    {
-      std::lock_guard lock(mutex);
-      all_read = true;
-    }
-    ready.notify_all();
-  };
-  const std::size_t parsers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8) - 1;
-  std::vector<std::jthread> pool;
-  for (std::size_t i = 0; i < parsers; ++i) pool.emplace_back(parse);
-  try {
-    for (ReadGuide& guide : guides) {
-      guide.content = read_guide(guide.path, reader);
+  std::atomic<std::size_t> next_guide = 0;
+  auto read_guides = [&](GuideReader& with) {
+    for (std::size_t at = next_guide++; at < guides.size(); at = next_guide++) {
+      ReadGuide& guide = guides[at];
+      guide.content = read_guide(guide.path, with);
       if (!guide.content) continue;
       std::lock_guard lock(mutex);
       auto want = [&](const std::string& path, std::string_view version) {
@@ -122,11 +123,44 @@ void LinkedFiles::read_and_parse(std::vector<ReadGuide>& guides, GuideReader& re
       }
       ready.notify_all();
     }
+  };
+  auto finish_reading = [&] {
+    {
+      std::lock_guard lock(mutex);
+      all_read = true;
+    }
+    ready.notify_all();
+  };
+  // With fewer than four cores the second reader would only take a parser's.
+  const std::size_t cores = std::thread::hardware_concurrency();
+  const bool second_reader = guides.size() >= kGuidesForSecondReader && cores >= 4;
+  const std::size_t parsers = std::clamp<std::size_t>(cores, 2, 8) - (second_reader ? 2 : 1);
+  std::vector<std::jthread> pool;
+  for (std::size_t i = 0; i < parsers; ++i) pool.emplace_back(parse);
+  // The second reader's failure to load or to read leaves its guides to this
+  // thread's reader; an exception it meets is raised here once both are done.
+  std::exception_ptr helper_failed;
+  std::jthread helper;
+  if (second_reader) {
+    helper = std::jthread([&] {
+      try {
+        if (auto created = GuideReader::create()) read_guides(**created);
+      } catch (...) {
+        helper_failed = std::current_exception();
+      }
+    });
+  }
+  try {
+    read_guides(reader);
   } catch (...) {
+    next_guide = guides.size();
+    if (helper.joinable()) helper.join();
     finish_reading();
     throw;
   }
+  if (helper.joinable()) helper.join();
   finish_reading();
+  if (helper_failed) std::rethrow_exception(helper_failed);
   parse();
 }
 

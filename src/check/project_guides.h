@@ -68,10 +68,11 @@ class LinkedFiles {
  public:
   explicit LinkedFiles(std::string project_path) : project_path_(std::move(project_path)) {}
 
-  // Reads the guides in order on this thread while other threads parse the
-  // files their links point at as soon as a guide names them (with
-  // `also_newest`, a link of an older version's file under kNewest too);
-  // this thread joins the parsing once every guide is read.
+  // Reads the guides on this thread (and, for many guides, on one more with
+  // a reader of its own) while other threads parse the files their links
+  // point at as soon as a guide names them (with `also_newest`, a link of an
+  // older version's file under kNewest too); this thread joins the parsing
+  // once every guide is read.
   void read_and_parse(std::vector<ReadGuide>& guides, GuideReader& reader, bool also_newest);
 
   // The file at `path` in the project as parsed under `version`; null when
