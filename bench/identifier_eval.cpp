@@ -24,6 +24,7 @@
 
 #include "code_file/code_file.h"
 #include "parser/versions.h"
+#include "platform/platform.h"
 #include "util/files.h"
 
 namespace {
@@ -665,6 +666,8 @@ double cpu_ms() {
 
 // NOLINTNEXTLINE(bugprone-exception-escape): running out of memory may end a measuring tool
 int main(int argc, char** argv) {
+  // The allocator as the application sets it: extraction times are the app's.
+  quorvel::platform::keep_freed_memory_for_reuse();
   std::size_t samples = 25;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
