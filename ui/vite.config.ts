@@ -2,10 +2,11 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { parserRewrites } from './build-tools/parserRewrites.ts';
+import { prerenderHome } from './build-tools/prerenderHome.ts';
 import { themeKitCss } from './build-tools/themeKitCss.ts';
 
 export default defineConfig({
-  plugins: [react(), parserRewrites(), themeKitCss()],
+  plugins: [react(), parserRewrites(), themeKitCss(), prerenderHome()],
   server: { port: 1420, strictPort: true },
   build: { outDir: 'dist', target: 'es2022', chunkSizeWarningLimit: 4096, assetsInlineLimit: 0 },
   test: {

@@ -1,24 +1,16 @@
-// Entry of the user interface: loads the theme and global styles, creates the
-// query cache and renders the frame into the element "root". A folder given on
-// the program's command line is opened first, as if it had been picked.
-import { startupFolder } from './frame/startupFolder';
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
+// Entry of the user interface. The question for a folder given on the
+// program's command line goes out first; the theme's and the global style
+// sheets load with the page, so that the home screen prerendered into
+// index.html (src/prerenderHome.tsx) paints with them; the rest of the
+// scripts (start.tsx) are evaluated only after that first frame, which they
+// would otherwise hold back.
+import './frame/startupFolder';
 import '@radix-ui/themes/tokens/base.css';
 import '@radix-ui/themes/tokens/colors/olive.css';
 import '@radix-ui/themes/tokens/colors/amber.css';
 import '@radix-ui/themes/components.css';
 import '@radix-ui/themes/utilities.css';
 import './frame/global.css';
-import { App } from './App';
-import { createQueryClient } from './frame/queries';
-import { openProjectFolder } from './pages/home/openProjectFolder';
 
-const folder = await startupFolder;
-if (folder !== null) openProjectFolder(folder, (to) => window.history.replaceState(null, '', to));
-
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <App queryClient={createQueryClient()} />
-  </StrictMode>,
-);
+await new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+await import('./start');
