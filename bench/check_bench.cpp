@@ -36,15 +36,22 @@ double wall_seconds() {
 }
 
 // Source files below `root` of 2 KB to 200 KB with at least 5 symbols, in a
-// fixed order; copied into the project under src/<n>.<ext>.
+// fixed order; copied into the project under src/<n>.<ext>. Hidden folders
+// (tool caches such as node_modules/.vite) are passed over: what they hold
+// changes from one build to the next.
 std::vector<std::string> pick_sources(const fs::path& root, const fs::path& project) {
   std::vector<fs::path> found;
-  for (const auto& entry : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied)) {
-    if (!entry.is_regular_file()) continue;
-    const auto ext = entry.path().extension();
+  for (auto entry = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied);
+       entry != fs::recursive_directory_iterator(); ++entry) {
+    if (entry->is_directory() && entry->path().filename().string().starts_with('.')) {
+      entry.disable_recursion_pending();
+      continue;
+    }
+    if (!entry->is_regular_file()) continue;
+    const auto ext = entry->path().extension();
     if (ext != ".js" && ext != ".ts") continue;
-    const auto size = entry.file_size();
-    if (size >= 2048 && size <= std::uintmax_t{200} * 1024) found.push_back(entry.path());
+    const auto size = entry->file_size();
+    if (size >= 2048 && size <= std::uintmax_t{200} * 1024) found.push_back(entry->path());
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> picked;
@@ -84,7 +91,7 @@ int main(int argc, char** argv) {
     for (std::size_t k = 0; k < file->symbol_count(); ++k) {
       const auto symbol = file->symbol((i / kFiles * 7919 + k) % file->symbol_count());
       if (symbol.name.find_first_of("[]\\`*_&<>|") != std::string::npos ||
-          symbol.id.find_first_of(" ()<>[]\\\n") != std::string::npos) {
+          symbol.id.find_first_of(" \t\r\n()<>[]\\") != std::string::npos) {
         continue;
       }
       guides[i % kGuides] += "See [" + symbol.name + "](quorvels||0.2||" + sources[i % kFiles] + "||" + symbol.id +

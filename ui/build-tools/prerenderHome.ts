@@ -4,6 +4,11 @@
 // loaded through a server-side Vite instance; the addresses of the files it
 // imports (images) are then replaced by those of the built files, and an
 // address left unreplaced fails the build rather than ship a broken image.
+// The server optimises no dependencies and keeps its cache in a temporary
+// folder removed afterwards, so the build writes nothing into node_modules.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { createServer, type Plugin, type Rollup } from 'vite';
 import react from '@vitejs/plugin-react';
 
@@ -48,9 +53,12 @@ export function prerenderHome(): Plugin {
       order: 'post',
       async handler(html, context) {
         if (!context.bundle) return html;
+        const cacheDir = mkdtempSync(join(tmpdir(), 'quorvel-prerender-'));
         const server = await createServer({
           configFile: false,
           root,
+          cacheDir,
+          optimizeDeps: { noDiscovery: true, include: [] },
           plugins: [react()],
           logLevel: 'error',
           appType: 'custom',
@@ -63,6 +71,7 @@ export function prerenderHome(): Plugin {
           return withPrerender(html, withBuiltAddresses(renderHome(), builtAssets(context.bundle)));
         } finally {
           await server.close();
+          rmSync(cacheDir, { recursive: true, force: true });
         }
       },
     },
