@@ -199,10 +199,16 @@ describe('the guide page tools', () => {
     ).toEqual(['nested/inner', 'nested/inner']);
     await screenshot(browser, '32-file-search');
     await browser.keys(['ArrowDown', 'Enter']);
-    await searchInput(browser).waitForExist({ reverse: true, timeout: 10_000 });
+    // Asked of the page itself: a WebDriver element lookup can meet the field
+    // while it is being removed and fail on the stale node.
+    const searchShown = () => browser.execute((selector) => document.querySelector(selector) !== null, searchSelector);
+    await browser.waitUntil(async () => !(await searchShown()), {
+      timeout: 10_000,
+      timeoutMsg: 'the palette did not close on Enter',
+    });
     // The focus does not go back to the page's search field, which would open the palette again.
     await browser.pause(300);
-    expect(await searchInput(browser).isExisting()).toBe(false);
+    expect(await searchShown()).toBe(false);
     await browser.waitUntil(
       () =>
         browser.execute(
