@@ -18,6 +18,7 @@ import {
   startApp,
   stopApp,
   waitForFocus,
+  waitForGone,
   waitForTexts,
 } from './support';
 
@@ -199,16 +200,10 @@ describe('the guide page tools', () => {
     ).toEqual(['nested/inner', 'nested/inner']);
     await screenshot(browser, '32-file-search');
     await browser.keys(['ArrowDown', 'Enter']);
-    // Asked of the page itself: a WebDriver element lookup can meet the field
-    // while it is being removed and fail on the stale node.
-    const searchShown = () => browser.execute((selector) => document.querySelector(selector) !== null, searchSelector);
-    await browser.waitUntil(async () => !(await searchShown()), {
-      timeout: 10_000,
-      timeoutMsg: 'the palette did not close on Enter',
-    });
+    await waitForGone(browser, searchSelector);
     // The focus does not go back to the page's search field, which would open the palette again.
     await browser.pause(300);
-    expect(await searchShown()).toBe(false);
+    expect(await browser.execute((selector) => document.querySelector(selector) === null, searchSelector)).toBe(true);
     await browser.waitUntil(
       () =>
         browser.execute(
@@ -232,7 +227,7 @@ describe('the guide page tools', () => {
     await searchInput(browser).addValue('other');
     await browser.waitUntil(async () => (await browser.$$('.fileSearchItem').length) === 1);
     await browser.keys('Escape');
-    await searchInput(browser).waitForExist({ reverse: true, timeout: 10_000 });
+    await waitForGone(browser, searchSelector);
     await browser.keys(['Control', 'k']);
     await searchInput(browser).waitForDisplayed({ timeout: 10_000 });
     expect(await searchInput(browser).getValue()).toBe('');
@@ -286,7 +281,7 @@ describe('the feedback dialog', () => {
     await emailField().setValue('me@example.com');
     await screenshot(browser, '33-feedback');
     await clickButton(browser, 'Send');
-    await feedbackField().waitForExist({ reverse: true, timeout: 10_000 });
+    await waitForGone(browser, 'textarea[placeholder="Tell us what you think"]');
     await browser.waitUntil(async () => received.length === 1, {
       timeout: 10_000,
       timeoutMsg: 'the form never got the feedback',

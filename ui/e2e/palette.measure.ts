@@ -16,6 +16,7 @@ import {
   startApp,
   stopApp,
   summary,
+  waitForGone,
   waitForTexts,
 } from './support';
 
@@ -101,7 +102,7 @@ describe('quick file search on 100,000 entries', () => {
         results[i].push(await timeToFrame(action, typed));
       }
       await browser.keys('Escape');
-      await browser.$('input[placeholder="Search files..."]').waitForExist({ reverse: true, timeout: 10_000 });
+      await waitForGone(browser, 'input[placeholder="Search files..."]');
     }
     return results;
   }

@@ -14,6 +14,7 @@ import {
   startApp,
   stopApp,
   typeAtGuideEnd,
+  waitForGone,
   waitForTexts,
 } from './support';
 
@@ -98,7 +99,7 @@ describe('a robust guide page', () => {
     expect(longRow?.fits).toBe(true);
     await screenshot(browser, '60-robust-search-hyphen');
     await browser.keys('Escape');
-    await searchField().waitForExist({ reverse: true, timeout: 10_000 });
+    await waitForGone(browser, 'input[placeholder="Search files..."]');
     expect(await editorText()).toBe('Intro line. Typed first.');
     // The focus is back in the guide: typing goes on where it was.
     await browser.keys(' More.');
@@ -150,13 +151,13 @@ describe('a robust guide page', () => {
     await searchField().waitForDisplayed({ timeout: 10_000 });
     expect(await searchField().getValue()).toBe('');
     await browser.keys('Escape');
-    await searchField().waitForExist({ reverse: true, timeout: 10_000 });
+    await waitForGone(browser, 'input[placeholder="Search files..."]');
     // Back in the code view, where a swallowed chord would eat the save.
     expect(await browser.execute(() => document.activeElement?.closest('.codeViewer') !== null)).toBe(true);
     await browser.keys(['Control', 'k']);
     await searchField().waitForDisplayed({ timeout: 10_000 });
     await browser.keys('Escape');
-    await searchField().waitForExist({ reverse: true, timeout: 10_000 });
+    await waitForGone(browser, 'input[placeholder="Search files..."]');
     await saveAndExpect('Intro line. Code focus.');
   });
 

@@ -76,6 +76,18 @@ export async function waitForTexts(browser: Browser, ...texts: string[]): Promis
   }
 }
 
+/**
+ * Waits until nothing on the page matches the CSS `selector`. Asked of the
+ * page itself: a WebDriver element lookup can meet an element as it is being
+ * removed and fail on the stale node.
+ */
+export async function waitForGone(browser: Browser, selector: string, timeout = 10_000): Promise<void> {
+  await browser.waitUntil(() => browser.execute((css) => document.querySelector(css) === null, selector), {
+    timeout,
+    timeoutMsg: `${selector} is still on the page`,
+  });
+}
+
 export function currentPath(browser: Browser): Promise<string> {
   return browser.execute(() => window.location.pathname);
 }
