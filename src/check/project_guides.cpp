@@ -137,8 +137,8 @@ void LinkedFiles::read_and_parse(std::vector<ReadGuide>& guides, GuideReader& re
   const std::size_t parsers = std::clamp<std::size_t>(cores, 2, 8) - (second_reader ? 2 : 1);
   std::vector<std::jthread> pool;
   for (std::size_t i = 0; i < parsers; ++i) pool.emplace_back(parse);
-  // The second reader's failure to load or to read leaves its guides to this
-  // thread's reader; an exception it meets is raised here once both are done.
+  // A second reader that does not load leaves every guide to this thread's
+  // reader; an exception it meets is raised here once both are done.
   std::exception_ptr helper_failed;
   std::jthread helper;
   if (second_reader) {

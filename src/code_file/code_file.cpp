@@ -18,6 +18,7 @@
 #include "parser/parser_v2.h"
 #include "parser/parser_v3.h"
 #include "parser/parser_v4.h"
+#include "parser/versions.h"
 
 #include "util/files.h"
 #include "util/path.h"
@@ -171,7 +172,7 @@ errors::Result<CodeFile> CodeFile::from_bytes(const std::string& path, std::stri
   const bool v1 = version == parser::parser_v1::VERSION;
   const bool v3 = version == parser::parser_v3::VERSION;
   const bool v4 = version == parser::parser_v4::VERSION;
-  if (!v1 && !v3 && !v4 && version != parser::parser_v2::VERSION) {
+  if (!parser::is_known_version(version)) {
     return AppError::refused(AppError::Kind::InvalidInput,
                              "there is no parser version " + util::shorten_for_message(version));
   }

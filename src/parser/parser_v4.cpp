@@ -6,9 +6,9 @@
 namespace quorvel::parser::parser_v4 {
 
 ParserV4::ParserV4(const TSLanguage* language, std::string_view extension)
-    : ParserV3(language, rules_for(extension, &LanguageInfo::rules_v4)) {
-  const LanguageRules* rules = rules_for(extension, &LanguageInfo::rules_v4);
-  local_rivals_ = rules != nullptr && rules->local_rivals;
-}
+    : ParserV4(language, rules_for(extension, &LanguageInfo::rules_v4)) {}
+
+ParserV4::ParserV4(const TSLanguage* language, const LanguageRules* rules)
+    : ParserV3(language, rules), local_rivals_(rules != nullptr && rules->local_rivals) {}
 
 }  // namespace quorvel::parser::parser_v4

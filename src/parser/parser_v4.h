@@ -26,6 +26,8 @@ class ParserV4 : public parser_v3::ParserV3 {
   bool local_rivals() const { return local_rivals_; }
 
  private:
+  ParserV4(const TSLanguage* language, const LanguageRules* rules);
+
   bool local_rivals_ = false;
 };
 
