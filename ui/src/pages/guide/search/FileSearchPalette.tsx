@@ -7,7 +7,7 @@
 import { Dialog, TextField, VisuallyHidden } from '@radix-ui/themes';
 import { Search } from 'lucide-react';
 import type { ChangeEvent, KeyboardEvent } from 'react';
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { List, useListRef } from 'react-window';
 import type { FileNode } from '../../../backend/messages';
 import { PaneBoundary } from '../../../frame/PaneBoundary';
@@ -36,10 +36,33 @@ function canTakeFocusBack(element: Element | null): element is HTMLElement {
   );
 }
 
+/**
+ * `value` once the page has painted a frame after it was given (`initial`
+ * until then): a frame callback runs just before the paint, and a timeout set
+ * there runs after it. Work that follows the value then never delays the
+ * frame that first shows what the value changed elsewhere.
+ */
+function usePaintedValue<T>(value: T, initial: T): T {
+  const [painted, setPainted] = useState<{ value: T }>({ value: initial });
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setPainted({ value }), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [value]);
+  return painted.value;
+}
+
 export function FileSearchPalette({ node, onFileSelection, open, setOpen }: FileSearchPaletteProps) {
-  // The index of every entry is built in a render of its own that React
-  // does once the new tree's first rows are on screen.
-  const indexedNode = useDeferredValue<FileNode | null>(node, null);
+  // The index of every entry (100,000 of them take about 13 ms) is built
+  // after the new tree's first rows are painted, not in the task that draws
+  // them; at once while the search is open, where its rows are the ones shown.
+  const paintedNode = usePaintedValue<FileNode | null>(node, null);
+  const indexedNode = open ? node : paintedNode;
   const index = useMemo(() => new EntryIndex(indexedNode ? collectEntries(indexedNode) : []), [indexedNode]);
   const close = useCallback(() => setOpen(false), [setOpen]);
   const returnFocus = useRef<HTMLElement | null>(null);
