@@ -1,7 +1,8 @@
 // The operating system calls the layers above need and POSIX does not give
 // them: unnamed files for crash-safe saving, reserving disk space, the
 // process's file-creation mask, the running executable's path, the user's
-// settings and data folders, and how the allocator hands memory back. platform_linux.cpp implements them for Linux.
+// settings and data folders, and how the allocator hands memory back.
+// platform_linux.cpp implements them for Linux.
 // Outside this layer only files named for their platform use such calls: the
 // watcher's (watch/watch_linux.cpp) and the window's (shell/gtk/).
 #pragma once

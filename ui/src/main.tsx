@@ -11,6 +11,7 @@ import '@radix-ui/themes/tokens/colors/amber.css';
 import '@radix-ui/themes/components.css';
 import '@radix-ui/themes/utilities.css';
 import './frame/global.css';
+import { afterNextPaint } from './frame/afterNextPaint';
 
-await new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+await new Promise<void>((resolve) => afterNextPaint(resolve));
 await import('./start');

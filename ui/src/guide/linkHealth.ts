@@ -2,6 +2,7 @@
 // symbols. Each distinct target (path, id, version) is looked up once, in the
 // background, only a few at a time and not while the user types; link boxes
 // watch their target's state, and clicks and relinks record what they learn.
+import { afterNextPaint } from '../frame/afterNextPaint';
 
 export interface SymbolTarget {
   path: string;
@@ -30,8 +31,6 @@ export const CHECK_CONCURRENCY = 2;
 
 /** How long after a keystroke no new lookup starts: the lookups' parsing would compete with the typing. */
 export const TYPING_PAUSE_MS = 1000;
-
-const afterNextFrame = (run: () => void) => requestAnimationFrame(() => setTimeout(run, 0));
 
 type Listener = (state: LinkState) => void;
 
@@ -64,7 +63,7 @@ export class LinkHealth {
     options: LinkHealthOptions = {},
   ) {
     this.concurrency = Math.max(1, options.concurrency ?? CHECK_CONCURRENCY);
-    this.schedule = options.schedule ?? afterNextFrame;
+    this.schedule = options.schedule ?? afterNextPaint;
   }
 
   state(target: SymbolTarget): LinkState {

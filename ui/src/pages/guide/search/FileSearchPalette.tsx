@@ -10,6 +10,7 @@ import type { ChangeEvent, KeyboardEvent } from 'react';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { List, useListRef } from 'react-window';
 import type { FileNode } from '../../../backend/messages';
+import { afterNextPaint } from '../../../frame/afterNextPaint';
 import { PaneBoundary } from '../../../frame/PaneBoundary';
 import { FileSearchRow } from './FileSearchRow';
 import { collectEntries, EntryIndex, Marker } from './matching';
@@ -38,22 +39,12 @@ function canTakeFocusBack(element: Element | null): element is HTMLElement {
 
 /**
  * `value` once the page has painted a frame after it was given (`initial`
- * until then): a frame callback runs just before the paint, and a timeout set
- * there runs after it. Work that follows the value then never delays the
- * frame that first shows what the value changed elsewhere.
+ * until then): work that follows the value then never delays the frame that
+ * first shows what the value changed elsewhere.
  */
 function usePaintedValue<T>(value: T, initial: T): T {
   const [painted, setPainted] = useState<{ value: T }>({ value: initial });
-  useEffect(() => {
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setPainted({ value }), 0);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
-  }, [value]);
+  useEffect(() => afterNextPaint(() => setPainted({ value })), [value]);
   return painted.value;
 }
 
