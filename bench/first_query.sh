@@ -15,7 +15,7 @@ trap 'rm -rf "$project"' EXIT
 mkdir -p "$project/docs"
 echo '{"directory": "docs", "exclude": []}' > "$project/quorvel.json"
 cp "$source_file" "$project/react-dom.js"
-printf '{"cmd":"open_project","args":{"path":"%s"}}\n{"cmd":"symbols_for_file","args":{"filePath":"react-dom.js","version":"0.4","form":"compact"}}\n' \
+printf '{"cmd":"open_project","args":{"path":"%s"}}\n{"cmd":"symbols_for_file","args":{"filePath":"react-dom.js","version":"0.5","form":"compact"}}\n' \
   "$project" > "$project/requests"
 answer=$("$build/quorvel-headless" < "$project/requests" | tail -n1)
 [[ "$answer" == '{"ok":{"compact":['* ]] || { echo "unexpected answer: ${answer:0:200}" >&2; exit 1; }

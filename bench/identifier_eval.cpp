@@ -31,8 +31,8 @@ namespace {
 
 using quorvel::code_file::CodeFile;
 
-const char* const kVersions[] = {"0.1", "0.2", "0.3", "0.4"};
-constexpr int kVersionCount = 4;
+const char* const kVersions[] = {"0.1", "0.2", "0.3", "0.4", "0.5"};
+constexpr int kVersionCount = 5;
 
 // One change to the text: replace [at, at + removed) with `text`.
 struct Edit {
@@ -819,7 +819,7 @@ int main(int argc, char** argv) {
   for (const char* version : kVersions) std::printf(" prec %-3s", version);
   std::printf(" |");
   for (const char* version : kVersions) std::printf(" len %-3s", version);
-  std::printf(" | ord 0.2  fp 0.3  fp 0.4\n");
+  std::printf(" | ord 0.2  fp 0.3  fp 0.4  fp 0.5\n");
   LanguageStats all;
   // A version under which a language has no symbols shows "-".
   auto precision_row = [&](const std::string& name, const LanguageStats& st) {

@@ -64,6 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            std::string(extensions[data[0] % extensions.size()]);
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-  for (const char* version : {"0.1", "0.2", "0.3", "0.4"}) check(path, version);
+  for (const char* version : {"0.1", "0.2", "0.3", "0.4", "0.5"}) check(path, version);
   return 0;
 }

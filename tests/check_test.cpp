@@ -124,7 +124,7 @@ TEST_F(CheckTest, LinksIntoPythonAndGoResolveAndAreFixed) {
   EXPECT_EQ(fixed.status, 0) << fixed.out;
   EXPECT_NE(fixed.out.find(": fixed: add \u2192 add at src/stock.py:2:9"), std::string::npos) << fixed.out;
   EXPECT_EQ(check({root()}).status, 0);
-  EXPECT_NE(testing::read_text(dir_.path() / "docs/g.md").find(id_of("src/stock.py", "add", "0.4")), std::string::npos);
+  EXPECT_NE(testing::read_text(dir_.path() / "docs/g.md").find(id_of("src/stock.py", "add", "0.5")), std::string::npos);
 }
 
 TEST_F(CheckTest, UnreadableGuidesFailWithoutStoppingTheOthers) {
@@ -223,15 +223,15 @@ TEST_F(CheckTest, FixRewritesOnlyUnambiguousTargets) {
   // greet moves into a block (one same-named candidate); helper is renamed
   // (candidates with other names only: not fixed).
   dir_.write("src/greet.js", "{\n  function greet(name) {\n    return name;\n  }\n}\nfunction assist() {}\n");
-  const std::string moved = id_of("src/greet.js", "greet", "0.4");
+  const std::string moved = id_of("src/greet.js", "greet", "0.5");
 
   const CheckRun run = check({"--fix", root()});
   EXPECT_EQ(run.status, 1) << run.out;  // helper stays broken
   EXPECT_NE(run.out.find(": fixed: greet \u2192 greet at src/greet.js:2:12"), std::string::npos) << run.out;
-  // The fixed link carries the suggestion's identifier, of version "0.4".
+  // The fixed link carries the suggestion's identifier, of version "0.5".
   std::string expected = before;
   const std::string old_target = "0.2||src/greet.js||" + greet + ")";
-  expected.replace(expected.find(old_target), old_target.size(), "0.4||src/greet.js||" + moved + ")");
+  expected.replace(expected.find(old_target), old_target.size(), "0.5||src/greet.js||" + moved + ")");
   EXPECT_EQ(testing::read_text(dir_.path() / "docs/g.md"), expected);
 
   const CheckRun again = check({root()});
@@ -291,9 +291,9 @@ TEST_F(CheckTest, ARewriteThatCannotBeWrittenIsReportedAndTheGuideKept) {
 }
 
 // --upgrade on guides in LF and CRLF, in each format: the targets of
-// resolving "0.1", "0.2" and "0.3" links become "0.4" (one 0.2 identifier
+// resolving "0.1", "0.2" and "0.4" links become "0.5" (one 0.2 identifier
 // being the start of another's), every other byte stays; the rest is left and
-// said why, but for a link already of "0.4".
+// said why, but for a link already of "0.5".
 TEST_F(CheckTest, UpgradeRewritesOnlyTheTargetsOfResolvingOlderLinks) {
   dir_.write("src/greet.js",
              "function greet(name) {\n  return name;\n}\nfunction helper() {}\nconst pair = [greeting, greet];\n");
@@ -305,14 +305,14 @@ TEST_F(CheckTest, UpgradeRewritesOnlyTheTargetsOfResolvingOlderLinks) {
     std::string path, id, upgraded;  // `upgraded` empty: left as it is
   };
   const std::vector<Link> links = {
-      {"greeting", "0.2", file, id_at(file, 4, 14, "0.2"), id_at(file, 4, 14, "0.4")},
-      {"greet", "0.2", file, id_at(file, 4, 24, "0.2"), id_at(file, 4, 24, "0.4")},
-      {"greet", "0.1", file, id_at(file, 0, 9, "0.1"), id_at(file, 0, 9, "0.4")},
-      {"helper", "0.3", file, id_at(file, 3, 9, "0.3"), id_at(file, 3, 9, "0.4")},
+      {"greeting", "0.2", file, id_at(file, 4, 14, "0.2"), id_at(file, 4, 14, "0.5")},
+      {"greet", "0.2", file, id_at(file, 4, 24, "0.2"), id_at(file, 4, 24, "0.5")},
+      {"greet", "0.1", file, id_at(file, 0, 9, "0.1"), id_at(file, 0, 9, "0.5")},
+      {"helper", "0.4", file, id_at(file, 3, 9, "0.4"), id_at(file, 3, 9, "0.5")},
       {"gone", "0.2", file, "root:function_declaration:gone:identifier:gone", ""},
       {"greet", "9.9", file, id_at(file, 0, 9, "0.2"), ""},
       {"notes", "0.2", "notes.txt", "root:x", ""},
-      {"helper", "0.4", file, id_at(file, 3, 9, "0.4"), ""},
+      {"helper", "0.5", file, id_at(file, 3, 9, "0.5"), ""},
   };
   ASSERT_TRUE(links[0].id.starts_with(links[1].id));
   // The guide with each link's target as `target` gives it.
@@ -323,7 +323,7 @@ TEST_F(CheckTest, UpgradeRewritesOnlyTheTargetsOfResolvingOlderLinks) {
   };
   auto as_written = [](const Link& l) { return "quorvels||" + std::string(l.version) + "||" + l.path + "||" + l.id; };
   auto as_upgraded = [&](const Link& l) {
-    return l.upgraded.empty() ? as_written(l) : "quorvels||0.4||" + l.path + "||" + l.upgraded;
+    return l.upgraded.empty() ? as_written(l) : "quorvels||0.5||" + l.path + "||" + l.upgraded;
   };
   for (const char* eol : {"\n", "\r\n"}) {
     for (const char* format : {"text", "json", "github"}) {
@@ -343,7 +343,7 @@ TEST_F(CheckTest, UpgradeRewritesOnlyTheTargetsOfResolvingOlderLinks) {
         }
         EXPECT_EQ(got, (std::vector<std::string>{
                            "greeting 0.2 upgraded " + links[0].upgraded, "greet 0.2 upgraded " + links[1].upgraded,
-                           "greet 0.1 upgraded " + links[2].upgraded, "helper 0.3 upgraded " + links[3].upgraded,
+                           "greet 0.1 upgraded " + links[2].upgraded, "helper 0.4 upgraded " + links[3].upgraded,
                            "gone 0.2 left broken: fix it first", "greet 9.9 left unknown identifier version \"9.9\"",
                            "notes 0.2 left file type without symbols"}));
         EXPECT_EQ(doc["upgrades"][0]["line"], 3);
@@ -352,17 +352,17 @@ TEST_F(CheckTest, UpgradeRewritesOnlyTheTargetsOfResolvingOlderLinks) {
         const std::string left_prefix = std::string(format) == "text" ? "docs/g.md:7:10: note: "
                                                                       : "::notice file=docs/g.md,line=7,col=10::";
         for (const std::string& expected :
-             {std::string("docs/g.md:3:14: upgraded: greeting (src/greet.js) 0.2 \u2192 0.4\n"),
-              std::string("docs/g.md:4:11: upgraded: greet (src/greet.js) 0.2 \u2192 0.4\n"),
-              std::string("docs/g.md:5:11: upgraded: greet (src/greet.js) 0.1 \u2192 0.4\n"),
-              std::string("docs/g.md:6:12: upgraded: helper (src/greet.js) 0.3 \u2192 0.4\n"),
+             {std::string("docs/g.md:3:14: upgraded: greeting (src/greet.js) 0.2 \u2192 0.5\n"),
+              std::string("docs/g.md:4:11: upgraded: greet (src/greet.js) 0.2 \u2192 0.5\n"),
+              std::string("docs/g.md:5:11: upgraded: greet (src/greet.js) 0.1 \u2192 0.5\n"),
+              std::string("docs/g.md:6:12: upgraded: helper (src/greet.js) 0.4 \u2192 0.5\n"),
               left_prefix + "not upgraded: gone (src/greet.js, 0.2): broken: fix it first\n",
               std::string("not upgraded: greet (src/greet.js, 9.9): unknown identifier version \"9.9\"\n"),
               std::string("not upgraded: notes (notes.txt, 0.2): file type without symbols\n"),
               std::string("1 guides, 7 symbol links, 2 broken, 4 upgraded, 3 not upgraded, 0 unreadable\n")}) {
           EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
         }
-        // The "0.4" link is neither upgraded nor said to be left.
+        // The "0.5" link is neither upgraded nor said to be left.
         EXPECT_EQ(run.out.find("helper", run.out.find("helper") + 1), std::string::npos) << run.out;
       }
     }
@@ -387,11 +387,11 @@ TEST_F(CheckTest, FixAndUpgradeTogetherWriteBothAsNewestLinks) {
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("docs/g.md:1:11: fixed: greet \u2192 greet at src/greet.js:2:12\n"), std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find(": upgraded: helper (src/greet.js) 0.2 \u2192 0.4\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(": upgraded: helper (src/greet.js) 0.2 \u2192 0.5\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("0 broken, 1 fixed, 1 upgraded, 0 not upgraded"), std::string::npos) << run.out;
   EXPECT_EQ(testing::read_text(dir_.path() / "docs/g.md"),
-            "A [greet](quorvels||0.4||src/greet.js||" + id_at("src/greet.js", 1, 11, "0.4") +
-                ") B [helper](quorvels||0.4||src/greet.js||" + id_at("src/greet.js", 5, 9, "0.4") + ")\n");
+            "A [greet](quorvels||0.5||src/greet.js||" + id_at("src/greet.js", 1, 11, "0.5") +
+                ") B [helper](quorvels||0.5||src/greet.js||" + id_at("src/greet.js", 5, 9, "0.5") + ")\n");
 }
 
 // The corpus and the expected answers come from the editor's reader under

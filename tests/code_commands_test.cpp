@@ -154,7 +154,7 @@ TEST_F(CodeCommandsTest, EveryFailureAnswersNull) {
     EXPECT_EQ(call("symbol_details_from_id", id), null) << path;
   }
   json other_version = greet_id;
-  other_version["version"] = "0.5";
+  other_version["version"] = "0.6";
   EXPECT_EQ(call("symbol_details_from_id", other_version), null);
   json unknown_id = greet_id;
   unknown_id["id"] = "root:function_declaration:greet:identifier:greeting";
@@ -200,8 +200,8 @@ TEST_F(CodeCommandsTest, VersionChoosesTheIdentifierRules) {
   const struct {
     std::optional<std::string> version;
     std::optional<std::string> id;  // nothing: the answer is null
-  } cases[] = {{std::nullopt, v1_id}, {"0.1", v1_id},        {"0.2", v2_id},    {"0.3", v2_id},
-               {"0.4", v2_id},        {"0.5", std::nullopt}, {"", std::nullopt}};
+  } cases[] = {{std::nullopt, v1_id}, {"0.1", v1_id}, {"0.2", v2_id},        {"0.3", v2_id},
+               {"0.4", v2_id},        {"0.5", v2_id}, {"0.6", std::nullopt}, {"", std::nullopt}};
   const std::string items = call("symbols_for_file", {{"filePath", "store.js"}}).value;
   ASSERT_NE(items, "null");
   for (const auto& c : cases) {
@@ -267,7 +267,7 @@ TEST_F(CodeCommandsTest, KeptFilesAnswerTheSameTextAsFreshParses) {
 
 // Relink suggestions on small projects: the link is made on the first
 // version of the code under each identifier version, then the code changes
-// on disk. Every suggestion carries a "0.4" identifier.
+// on disk. Every suggestion carries a "0.5" identifier.
 TEST_F(CodeCommandsTest, SuggestionsFollowRenamesWrapsAndMovedFiles) {
   struct Case {
     const char* label;
@@ -331,7 +331,7 @@ TEST_F(CodeCommandsTest, SuggestionsFollowRenamesWrapsAndMovedFiles) {
        nullptr,
        0},
   };
-  for (const char* version : {"0.1", "0.2", "0.3", "0.4"}) {
+  for (const char* version : {"0.1", "0.2", "0.3", "0.4", "0.5"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.label) + " under " + version);
       testing::TempDir dir;
@@ -370,13 +370,13 @@ TEST_F(CodeCommandsTest, SuggestionsFollowRenamesWrapsAndMovedFiles) {
       EXPECT_EQ(found[0]["reason"], c.reason);
       EXPECT_EQ(found[0]["symbol"]["name"], c.name);
       EXPECT_EQ(found[0]["symbol"]["start_line"], c.line);
-      // The suggestion is the "0.4" symbol at its place, and resolves there.
+      // The suggestion is the "0.5" symbol at its place, and resolves there.
       const json at = {{"filePath", found[0]["filePath"]},
                        {"row", found[0]["symbol"]["start_line"]},
                        {"column", found[0]["symbol"]["start_col"]},
-                       {"version", "0.4"}};
+                       {"version", "0.5"}};
       EXPECT_EQ(found[0]["symbol"], json::parse(router.call("find_symbol_in_position", &at).value));
-      const json details = {{"filePath", found[0]["filePath"]}, {"id", found[0]["symbol"]["id"]}, {"version", "0.4"}};
+      const json details = {{"filePath", found[0]["filePath"]}, {"id", found[0]["symbol"]["id"]}, {"version", "0.5"}};
       const Answer resolved = router.call("symbol_details_from_id", &details);
       EXPECT_EQ(json::parse(resolved.value)["start_row"], c.line);
     }
@@ -425,7 +425,7 @@ TEST_F(CodeCommandsTest, AnEditedStatementOffersTheSymbolsOfItsChainFirst) {
     Found got;
     for (const json& s : found) got.emplace_back(s["reason"], s["symbol"]["start_line"], s["symbol"]["start_col"]);
     EXPECT_EQ(got, c.expected) << linked["id"];
-    for (const json& s : found) EXPECT_EQ(s["symbol"]["parser_version"], "0.4");
+    for (const json& s : found) EXPECT_EQ(s["symbol"]["parser_version"], "0.5");
   }
 }
 

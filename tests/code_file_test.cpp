@@ -178,7 +178,7 @@ TEST_F(CodeFileTest, LanguageFollowsTheExtensionCaseSensitively) {
 
 TEST_F(CodeFileTest, OnlyKnownVersionsBuild) {
   const auto path = dir_.write("greet.js", kGreet).string();
-  for (const char* version : {"0.5", "0.10", "", "0.1 ", "0.1.0", "0.4 "}) {
+  for (const char* version : {"0.6", "0.10", "", "0.1 ", "0.1.0", "0.5 "}) {
     EXPECT_FALSE(CodeFile::with_parser_version(path, version)) << version;
   }
   const auto same = CodeFile::with_parser_version(path, "0.1");

@@ -102,7 +102,7 @@ TEST(FileCacheTest, BoundsEvictTheLeastRecentlyUsed) {
   // Versions are kept apart.
   EXPECT_EQ(by_count.get(paths[0], "0.2").value()->parser_version(), "0.2");
   EXPECT_EQ(by_count.get(paths[0], "0.1").value()->parser_version(), "0.1");
-  EXPECT_FALSE(by_count.get(paths[0], "0.5"));
+  EXPECT_FALSE(by_count.get(paths[0], "0.6"));
 
   // A file larger than the whole budget is answered but not kept.
   FileCache tiny(8, 64);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +28,38 @@ class IdentifierTest : public ::testing::Test {
       if (file.symbol(i).name == name) out.push_back(i);
     }
     return out;
+  }
+
+  // Links the `linked`-th use of `name` in `before` under `version`, checks
+  // that the link opens it there, then expects it to open the `opens`-th use
+  // of `name` in `after` (nothing: the link is broken), the batch lookup
+  // answering the same. Answers the identifier.
+  std::string expect_link_after_edit(const std::string& file, const std::string& before, const std::string& after,
+                                     const std::string& name, std::size_t linked, const char* version,
+                                     std::optional<std::size_t> opens) {
+    SCOPED_TRACE(version);
+    const code_file::CodeFile was = parse(file, before, version);
+    const auto named = uses(was, name);
+    if (linked >= named.size()) {
+      ADD_FAILURE() << "no use " << linked << " of " << name;
+      return {};
+    }
+    const std::string id = was.symbol(named[linked]).id;
+    EXPECT_EQ(was.find_symbol_by_id(id), named[linked]) << id;
+    const code_file::CodeFile now = parse(file, after, version);
+    const auto found = now.find_symbol_by_id(id);
+    EXPECT_EQ(now.find_symbols_by_ids({id})[0], found) << id;
+    if (!opens) {
+      EXPECT_EQ(found, std::nullopt) << id;
+      return id;
+    }
+    const auto named_now = uses(now, name);
+    if (*opens >= named_now.size()) {
+      ADD_FAILURE() << "no use " << *opens << " of " << name << " after the edit";
+    } else {
+      EXPECT_EQ(found, std::optional<std::size_t>(named_now[*opens])) << id;
+    }
+    return id;
   }
 
   TempDir dir_;

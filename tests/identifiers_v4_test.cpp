@@ -49,25 +49,8 @@ class IdentifiersV4Test : public testing::IdentifierTest {};
 TEST_F(IdentifiersV4Test, AnEditThatBreaksTheSyntaxBreaksTheLinkInsteadOfMovingIt) {
   for (const BrokenSyntaxCase& c : kBrokenSyntaxCases) {
     SCOPED_TRACE(c.label);
-    for (const char* version : {"0.3", "0.4"}) {
-      SCOPED_TRACE(version);
-      const CodeFile before = parse(c.file, c.before, version);
-      const auto linked = uses(before, c.name);
-      ASSERT_LT(c.linked, linked.size());
-      const std::string id = before.symbol(linked[c.linked]).id;
-      ASSERT_EQ(before.find_symbol_by_id(id), linked[c.linked]) << id;
-      const CodeFile after = parse(c.file, c.after, version);
-      const auto want = std::string(version) == "0.3" ? c.under_v3 : c.under_v4;
-      const auto found = after.find_symbol_by_id(id);
-      EXPECT_EQ(after.find_symbols_by_ids({id})[0], found) << id;
-      if (!want) {
-        EXPECT_EQ(found, std::nullopt) << id;
-        continue;
-      }
-      const auto now = uses(after, c.name);
-      ASSERT_LT(*want, now.size());
-      EXPECT_EQ(found, std::optional<std::size_t>(now[*want])) << id;
-    }
+    expect_link_after_edit(c.file, c.before, c.after, c.name, c.linked, "0.3", c.under_v3);
+    expect_link_after_edit(c.file, c.before, c.after, c.name, c.linked, "0.4", c.under_v4);
   }
 }
 

@@ -91,6 +91,20 @@ constexpr Golden kGoldens[] = {
     {"matrix.cpp", "0.4", 125, 0xd1cbaf477efe0894ULL},
     {"shelf.rb", "0.4", 61, 0xc06cd4f022a32ae2ULL},
     {"Basket.php", "0.4", 32, 0x4733d3933f4dd436ULL},
+    // "0.5": the fixtures parse without a syntax error, so their lists are
+    // those of "0.4".
+    {"cart.js", "0.5", 69, 0x8ff30fc04abe7a66ULL},
+    {"queue.ts", "0.5", 77, 0x2b97334b34518088ULL},
+    {"panel.tsx", "0.5", 53, 0xb25e2c0307a2759ULL},
+    {"theme.css", "0.5", 18, 0xf54cb9ba47c1350dULL},
+    {"stack.rs", "0.5", 93, 0x252d523f87ffc8ceULL},
+    {"inventory.py", "0.5", 91, 0x2cee7901ede89226ULL},
+    {"router.go", "0.5", 71, 0xdb2bc066ae86deb8ULL},
+    {"Ledger.java", "0.5", 52, 0x30a595913bfb7827ULL},
+    {"ring.c", "0.5", 85, 0xcaa1d55a2710c722ULL},
+    {"matrix.cpp", "0.5", 125, 0xd1cbaf477efe0894ULL},
+    {"shelf.rb", "0.5", 61, 0xc06cd4f022a32ae2ULL},
+    {"Basket.php", "0.5", 32, 0x4733d3933f4dd436ULL},
 };
 
 std::string fixture_path(const std::string& file) {
@@ -148,14 +162,14 @@ TEST(LanguagesTest, ScopedRowsNameOnlyKindsAndFieldsOfTheirGrammar) {
   }
 }
 
-// Under "0.3" and "0.4", in each language's fixture: every identifier is distinct (so
+// Under "0.3" and later, in each language's fixture: every identifier is distinct (so
 // same-named uses in sibling functions, methods, test cases and fields are
 // told apart), names its own symbol, and still does after lines are
 // inserted above.
 TEST(LanguagesTest, IdentifiersAreDistinctAndFollowTheirSymbolDownTheFile) {
   TempDir dir;
   for (const Golden& golden : kGoldens) {
-    if (std::string_view(golden.version) != "0.3" && std::string_view(golden.version) != "0.4") continue;
+    if (std::string_view(golden.version) < "0.3") continue;
     const std::string source = read_fixture(golden.file);
     const auto before = code_file::CodeFile::from_bytes(golden.file, golden.version, source);
     ASSERT_TRUE(before) << golden.file;
@@ -192,7 +206,7 @@ TEST(LanguagesTest, TheRouterAnswersForEveryExtension) {
   const commands::Router router(app);
   for (const parser::LanguageInfo& info : parser::languages()) {
     for (std::string_view extension : info.extensions) {
-      for (const char* version : {"0.3", "0.4"}) {
+      for (const char* version : {"0.3", "0.4", "0.5"}) {
         const nlohmann::json args = {{"filePath", "src/sample." + std::string(extension)}, {"version", version}};
         const auto answer = router.call("symbols_for_file", &args);
         ASSERT_TRUE(answer.ok) << extension << ": " << answer.value;

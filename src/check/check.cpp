@@ -55,9 +55,9 @@ std::string help_text() {
       "  --format github  annotations for GitHub Actions\n"
       "  --fix            rewrite a broken link whose best suggestion is unambiguous\n"
       "                   (exactly one candidate with the same symbol name) to it,\n"
-      "                   a \"0.4\" link; every other byte of the guide stays as it is\n"
-      "  --upgrade        rewrite each link of identifier version 0.1, 0.2 or 0.3 that\n"
-      "                   resolves to the \"0.4\" identifier of the same symbol (the\n"
+      "                   a \"0.5\" link; every other byte of the guide stays as it is\n"
+      "  --upgrade        rewrite each link of identifier version 0.1 to 0.4 that\n"
+      "                   resolves to the \"0.5\" identifier of the same symbol (the\n"
       "                   one at exactly its range); every other byte stays as it is.\n"
       "                   Reports what it upgraded and what it left and why (a broken\n"
       "                   link: fix it first). With --fix, broken links are fixed\n"
@@ -95,7 +95,7 @@ struct Broken {
   bool fixed = false;
 };
 
-// A link --upgrade looked at: rewritten to `id` under "0.4", or left as it
+// A link --upgrade looked at: rewritten to `id` under "0.5", or left as it
 // is, and why.
 struct Upgrade {
   std::string guide;
@@ -184,7 +184,7 @@ class Checker {
   std::vector<Unreadable> unwritten;  // guides whose rewrites were not written, and why
 
  private:
-  // The "0.4" identifier of the symbol a resolving link names: that of the
+  // The "0.5" identifier of the symbol a resolving link names: that of the
   // symbol at exactly its range in the same bytes, which must name it back.
   std::optional<std::string> newest_id(const GuideLink& link) const {
     const code_file::CodeFile* old = files_.file(link.path, link.version);
@@ -205,11 +205,11 @@ class Checker {
     const auto id = newest_id(entry.link);
     bool planned = false;
     if (!id) {
-      entry.left = "no \"0.4\" identifier names the symbol at the same place";
+      entry.left = "no \"0.5\" identifier names the symbol at the same place";
     } else if (offset == std::string::npos) {
       entry.left = "its target is not written plainly in the guide";
     } else if (!plain_target(*id)) {
-      entry.left = "its \"0.4\" identifier would need escapes in the guide";
+      entry.left = "its \"0.5\" identifier would need escapes in the guide";
     } else {
       entry.id = *id;
       planned = plan(rewrites, offset, length, {entry.link.name, std::string(kNewest), entry.link.path, *id}, index);

@@ -18,6 +18,7 @@
 #include "parser/parser_v2.h"
 #include "parser/parser_v3.h"
 #include "parser/parser_v4.h"
+#include "parser/parser_v5.h"
 #include "parser/versions.h"
 
 #include "util/files.h"
@@ -32,6 +33,7 @@ using parser::parser_v1::ParserV1;
 using parser::parser_v2::ParserV2;
 using parser::parser_v3::ParserV3;
 using parser::parser_v4::ParserV4;
+using parser::parser_v5::ParserV5;
 
 struct ParserDeleter {
   void operator()(TSParser* parser) const { ts_parser_delete(parser); }
@@ -67,6 +69,18 @@ bool point_at_or_after(TSPoint point, std::uint64_t row, std::uint64_t column) {
 }
 
 bool point_less_equal(TSPoint a, TSPoint b) { return a.row < b.row || (a.row == b.row && a.column <= b.column); }
+
+// Whether the file's end holds a syntax error: its last child, passing over
+// sound extras (comments), since a stray token the parser skipped is an
+// extra too. Where brackets do not pair up, the error shows there.
+bool ends_in_error(TSNode root) {
+  for (std::uint32_t index = ts_node_child_count(root); index-- > 0;) {
+    const TSNode child = ts_node_child(root, index);
+    if (ts_node_has_error(child)) return true;
+    if (!ts_node_is_extra(child)) return false;
+  }
+  return false;
+}
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -172,6 +186,7 @@ errors::Result<CodeFile> CodeFile::from_bytes(const std::string& path, std::stri
   const bool v1 = version == parser::parser_v1::VERSION;
   const bool v3 = version == parser::parser_v3::VERSION;
   const bool v4 = version == parser::parser_v4::VERSION;
+  const bool v5 = version == parser::parser_v5::VERSION;
   if (!parser::is_known_version(version)) {
     return AppError::refused(AppError::Kind::InvalidInput,
                              "there is no parser version " + util::shorten_for_message(version));
@@ -187,6 +202,7 @@ errors::Result<CodeFile> CodeFile::from_bytes(const std::string& path, std::stri
     if (v1) return parse_with<ParserV1>(std::move(file), extension);
     if (v3) return parse_with<ParserV3>(std::move(file), extension);
     if (v4) return parse_with<ParserV4>(std::move(file), extension);
+    if (v5) return parse_with<ParserV5>(std::move(file), extension);
     return parse_with<ParserV2>(std::move(file), extension);
   } catch (const std::bad_alloc&) {
     return AppError::io_error(std::make_error_code(std::errc::not_enough_memory));
@@ -203,9 +219,11 @@ errors::Result<CodeFile> CodeFile::parse_with(CodeFile file, std::string_view ex
   if (!tree) return errors::AppError::refused(errors::AppError::Kind::Unavailable, "the parser gave no syntax tree");
   file.parse_file(ts_tree_root_node(tree.get()), rules);
   if (kNumbersSymbols<Rules>) file.number_symbols();
-  if constexpr (std::is_same_v<Rules, ParserV4>) file.local_rivals_ = rules.local_rivals();
+  if constexpr (std::is_base_of_v<ParserV4, Rules>) file.local_rivals_ = rules.local_rivals();
+  if constexpr (std::is_same_v<Rules, ParserV5>) file.guards_broken_syntax_ = rules.guards_broken_syntax();
   if constexpr (kFingerprints<Rules>) {
     file.fingerprints_ = true;
+    if (file.guards_broken_syntax_) file.mark_broken_syntax(ends_in_error(ts_tree_root_node(tree.get())));
     file.choose_fingerprints();
   }
   return file;
@@ -322,7 +340,7 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
       // Named children of the root and of containers are statements.
       if ((stack.size() == 1 || open[stack.size() - 2].container) && ts_node_is_named(node)) {
         const auto index = static_cast<std::uint32_t>(statements_.size());
-        statements_.push_back({opened.enclosing});
+        statements_.push_back({opened.enclosing, 0, ts_node_has_error(node)});
         opened.statement = index;
         opened.enclosing = index;
       }
@@ -491,6 +509,45 @@ void CodeFile::number_symbols() {
   for (std::size_t index = 0; index < symbols_.size(); ++index) symbols_[index].ordinal = ++seen[classes[index]];
 }
 
+// "0.5": a statement stands in broken syntax when its syntax holds an error
+// (or a missing token), when the statement after it in the same container
+// does (a statement ended early leaves the rest of it there), or when the
+// statement around it stands in broken syntax. A statement of the root
+// passes on only what follows it: in many languages one holds the whole
+// file. And when the file's last statement holds an error, its brackets do
+// not pair up: any statement may have moved, so every one is broken.
+// Statements come in file order, each after the one around it.
+void CodeFile::mark_broken_syntax(bool ends_in_error) {
+  if (ends_in_error) {
+    for (Statement& statement : statements_) statement.broken = true;
+    return;
+  }
+  std::vector<bool> followed_by_error(statements_.size(), false);
+  std::vector<bool> passes_on(statements_.size(), false);
+  // The last statement seen in each container: the root's at 0, statement
+  // k's at k + 1.
+  std::vector<std::uint32_t> last_in(statements_.size() + 1, kNoStatement);
+  for (std::size_t index = 0; index < statements_.size(); ++index) {
+    const std::uint32_t outer = statements_[index].outer;
+    std::uint32_t& last = last_in[outer == kNoStatement ? 0 : outer + 1];
+    if (last != kNoStatement && statements_[index].has_error) followed_by_error[last] = true;
+    last = static_cast<std::uint32_t>(index);
+  }
+  for (std::size_t index = 0; index < statements_.size(); ++index) {
+    Statement& statement = statements_[index];
+    const bool around = statement.outer != kNoStatement && passes_on[statement.outer];
+    statement.broken = statement.has_error || followed_by_error[index] || around;
+    passes_on[index] = statement.outer == kNoStatement ? followed_by_error[index] : statement.broken;
+  }
+}
+
+bool CodeFile::cut_broken_syntax_mark(std::string_view& id) const {
+  constexpr std::string_view kMark = ":!";
+  if (!guards_broken_syntax_ || !id.ends_with(kMark)) return false;
+  id.remove_suffix(kMark.size());
+  return true;
+}
+
 // Rivals are the symbols an edit could put in a symbol's place: those of its
 // chain, and those in its statement whose last three node strings (its own,
 // its parent's, its grandparent's) are the same as its own: nested chains
@@ -606,8 +663,25 @@ void CodeFile::choose_fingerprints() {
   std::vector<std::pair<CopyKey, std::uint32_t>> copies;
   std::vector<std::uint32_t> undecided, next;
   for (std::size_t first = 0; first < symbols_.size(); ++first) {
-    if (starts[first + 1] - starts[first] < 2) continue;  // no rivals: the chain alone
+    if (starts[first + 1] - starts[first] < 2) {
+      // No rivals: the chain alone; in broken syntax, where the chain cannot
+      // be trusted, with its statement's fingerprint (nested containers left
+      // out), or its whole text when the symbol is its own statement.
+      if (starts[first + 1] == starts[first]) continue;
+      Symbol& alone = symbols_[order[starts[first]]];
+      if (in_broken_syntax(alone)) {
+        alone.marked = true;
+        alone.print_level = alone.print_count >= 2 ? static_cast<std::uint16_t>(alone.print_count - 1) : kFullText;
+      }
+      continue;
+    }
     const std::span<const std::uint32_t> group(order.data() + starts[first], starts[first + 1] - starts[first]);
+    // "0.5": the rivals of a symbol in broken syntax are marked with it, so
+    // that each still resolves where the guard would refuse the group.
+    if (std::any_of(group.begin(), group.end(),
+                    [&](std::uint32_t member) { return in_broken_syntax(symbols_[member]); })) {
+      for (const std::uint32_t member : group) symbols_[member].marked = true;
+    }
     // The deepest level an undecided member has: no member is decided
     // beyond its own levels, so the search ends there.
     auto deepest = [&](const std::vector<std::uint32_t>& members) {
@@ -704,6 +778,7 @@ std::string CodeFile::fingerprint_suffix(const Symbol& symbol) const {
     hex(context_print(symbol));
   }
   if (symbol.copies > 1) out += ":#" + std::to_string(symbol.ordinal) + "/" + std::to_string(symbol.copies);
+  if (symbol.marked) out += ":!";
   return out;
 }
 
@@ -936,6 +1011,10 @@ std::optional<std::string_view> split_fingerprint(std::string_view id, Print& pr
 std::optional<std::size_t> CodeFile::find_by_fingerprint(std::string_view id) const {
   if (auto plain = chain_candidates(id); !plain.empty()) return choose_candidate(plain, Fingerprint{});
   Fingerprint print;
+  if (cut_broken_syntax_mark(id)) {
+    print.broken_syntax = true;
+    if (auto plain = chain_candidates(id); !plain.empty()) return choose_candidate(plain, print);
+  }
   const auto chain = split_fingerprint(id, print);
   if (!chain) return std::nullopt;
   return choose_candidate(chain_candidates(*chain), print);
@@ -959,6 +1038,12 @@ std::optional<std::size_t> CodeFile::choose_candidate(const std::vector<std::siz
     }
   }
   if (matches.empty()) return std::nullopt;
+  // "0.5": a link made in sound syntax never opens a symbol in broken syntax,
+  // where the parser's recovery may have moved another into its chain.
+  if (!print.broken_syntax && std::any_of(matches.begin(), matches.end(),
+                                          [&](std::size_t index) { return in_broken_syntax(symbols_[index]); })) {
+    return std::nullopt;
+  }
   if (print.copies > 0) {
     // Counted from the first copy: a copy added anywhere keeps the count
     // right or opens an identical copy; one removed may have shifted it.
@@ -993,7 +1078,15 @@ std::vector<std::optional<std::size_t>> CodeFile::find_symbols_by_ids(const std:
       continue;
     }
     Fingerprint print;
-    const auto chain = split_fingerprint(id, print);
+    std::string_view rest = id;
+    if (cut_broken_syntax_mark(rest)) {
+      print.broken_syntax = true;
+      if (const auto marked = by_key.find(std::string(rest)); marked != by_key.end()) {
+        found.push_back(choose_candidate(marked->second, print));
+        continue;
+      }
+    }
+    const auto chain = split_fingerprint(rest, print);
     const auto listed = chain ? by_key.find(std::string(*chain)) : by_key.end();
     found.push_back(listed == by_key.end() ? std::nullopt : choose_candidate(listed->second, print));
   }

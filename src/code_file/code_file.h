@@ -43,7 +43,7 @@ class CodeFile {
   // to parse (EFBIG, ENOMEM).
   static errors::Result<CodeFile> from(const std::string& path);
   // As `from`, with the extraction rules of `version`; InvalidInput unless the
-  // version is exactly "0.1", "0.2", "0.3" or "0.4".
+  // version is exactly "0.1", "0.2", "0.3", "0.4" or "0.5".
   static errors::Result<CodeFile> with_parser_version(const std::string& path, std::string_view version);
 
   // The bytes of `path` as a build reads them: only a regular file whose
@@ -71,10 +71,11 @@ class CodeFile {
   std::optional<message::CodeSymbol> find_symbol_in_position(std::uint64_t row, std::uint64_t column) const;
 
   // The symbol `id` names. Under "0.1" and "0.2": the first symbol whose
-  // identifier equals `id` byte for byte. Under "0.3" and "0.4": the symbol with the
-  // identifier's chain whose fingerprint matches, nothing when none matches
-  // or when several differ and the identifier cannot tell which (see
-  // docs/identifiers.md). Compares against the identifier tree without
+  // identifier equals `id` byte for byte. Under "0.3" and later: the symbol
+  // with the identifier's chain whose fingerprint matches, nothing when none
+  // matches or when several differ and the identifier cannot tell which;
+  // under "0.5" also nothing for a symbol in broken syntax unless the
+  // identifier was made there (see docs/identifiers.md). Compares against the identifier tree without
   // spelling identifiers out.
   std::optional<std::size_t> find_symbol_by_id(std::string_view id) const;
   // `find_symbol_by_id` for many identifiers at once, in linear time overall
@@ -120,6 +121,9 @@ class CodeFile {
     // the count of copies with the same ending when several share it.
     bool with_context = false;
     std::uint32_t copies = 0;
+    // "0.5": the identifier ends with `:!`: the symbol, or one of its
+    // rivals, stands in broken syntax.
+    bool marked = false;
   };
   static constexpr std::uint32_t kNoStatement = UINT32_MAX;
 
@@ -129,6 +133,10 @@ class CodeFile {
   struct Statement {
     std::uint32_t outer = kNoStatement;
     std::uint32_t outline = 0;
+    // Whether its syntax holds an error or a missing token.
+    bool has_error = false;
+    // "0.5": whether it stands in broken syntax (see mark_broken_syntax).
+    bool broken = false;
   };
   static constexpr std::uint16_t kFullText = UINT16_MAX;
 
@@ -142,6 +150,8 @@ class CodeFile {
     std::uint32_t context = 0;
     std::uint32_t ordinal = 1;
     std::uint32_t copies = 0;
+    // "0.5": the identifier ends with `:!`, made where the syntax was broken.
+    bool broken_syntax = false;
   };
 
   CodeFile(std::string path, std::string_view version) : path_(std::move(path)), parser_version_(version) {}
@@ -165,6 +175,14 @@ class CodeFile {
   std::uint32_t print_at(const Symbol& symbol, std::uint16_t level) const;
   std::uint32_t full_print(const Symbol& symbol) const { return prints_[symbol.prints + symbol.print_count - 1]; }
   std::string fingerprint_suffix(const Symbol& symbol) const;
+  // "0.5": which statements stand in broken syntax, and whether a symbol does.
+  void mark_broken_syntax(bool ends_in_error);
+  bool in_broken_syntax(const Symbol& symbol) const {
+    return guards_broken_syntax_ && symbol.statement != kNoStatement && statements_[symbol.statement].broken;
+  }
+  // "0.5": cuts the mark `:!` off `id` when the rules guard against broken
+  // syntax and `id` ends with it.
+  bool cut_broken_syntax_mark(std::string_view& id) const;
   // "0.3": the context of a symbol's statement: the fingerprint of the
   // statement that holds its container, nested containers left out (of the
   // empty text for a statement of the root).
@@ -203,6 +221,7 @@ class CodeFile {
   std::vector<Statement> statements_;  // "0.3", by Symbol::statement
   bool fingerprints_ = false;          // identifiers end with a fingerprint ("0.3" and later)
   bool local_rivals_ = false;          // "0.4": rivals of one local chain (see parser_v4.h)
+  bool guards_broken_syntax_ = false;  // "0.5": the guard against broken syntax (see parser_v5.h)
 };
 
 }  // namespace quorvel::code_file

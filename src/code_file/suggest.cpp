@@ -1,8 +1,8 @@
 // Candidate search and ranking for relink suggestions. Candidates are read
-// with the newest identifier rules, so every suggestion carries a "0.4"
+// with the newest identifier rules, so every suggestion carries a "0.5"
 // identifier. Identifiers are compared by their chains of node strings, cut
 // into their `:`-separated parts: what tells apart symbols of one chain (the
-// "0.2" ordinal, the ending of "0.3" and "0.4") says nothing of the place. The longest
+// "0.2" ordinal, the ending of "0.3" and later) says nothing of the place. The longest
 // common subsequence of the parts measures how much of the old place a
 // candidate keeps.
 
@@ -30,8 +30,9 @@ struct Chain {
 };
 
 // Cuts off the fingerprint `:@LEVEL-HASH`, `:@sOFFSET-HASH` or `:@sOFFSET-HASH-CONTEXT`
-// and the `:#ORDINAL/COPIES` after it, or any other version's ordinal `:#N`.
-// An identifier without such an ending is all chain.
+// and the `:#ORDINAL/COPIES` after it (and "0.5"'s mark of broken syntax
+// `:!` after those), or any other version's ordinal `:#N`. An identifier
+// without such an ending is all chain.
 Chain chain_of(std::string_view id, std::string_view version) {
   constexpr std::string_view kDigits = "0123456789", kHex = "0123456789abcdef";
   auto cut_ordinal = [&](std::string_view text, std::string_view characters) {
@@ -39,7 +40,9 @@ Chain chain_of(std::string_view id, std::string_view version) {
     return hash != std::string_view::npos && all_of(text.substr(hash + 2), characters) ? text.substr(0, hash) : text;
   };
   if (!parser::has_fingerprints(version)) return {cut_ordinal(id, kDigits), {}};
-  const std::string_view rest = cut_ordinal(id, "0123456789/");
+  std::string_view marked = id;
+  if (version == parser::parser_v5::VERSION && marked.ends_with(":!")) marked.remove_suffix(2);
+  const std::string_view rest = cut_ordinal(marked, "0123456789/");
   const auto at = rest.rfind(":@");
   if (at == std::string_view::npos) return {id, {}};
   const std::string_view ending = rest.substr(at + 2);

@@ -1,7 +1,7 @@
 // Relink suggestions: for a symbol link that no longer resolves, the symbols
-// it most likely points to now, each with a "0.4" identifier whatever the
+// it most likely points to now, each with a "0.5" identifier whatever the
 // link's version. Looks in the link's own file for the symbol whose place a
-// fingerprinted ("0.3", "0.4") link still names ("edited in place": its statement changed), for the
+// fingerprinted ("0.3" and later) link still names ("edited in place": its statement changed), for the
 // same name elsewhere ("moved in the file") or, when the name is gone from
 // it, for a symbol in the same place under another name ("renamed"), and in
 // other files whose text holds the name ("moved to another file").

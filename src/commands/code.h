@@ -40,7 +40,7 @@ errors::Result<std::optional<message::CodeRange>> symbol_details_from_id(const s
                                                                          app::GuidesApp& app);
 
 // Up to five symbols the broken link (`file_path`, `id`, `version`, its
-// symbol `name`) most likely points to now, best first, each with a "0.4"
+// symbol `name`) most likely points to now, best first, each with a "0.5"
 // identifier; an empty list when the link resolves or nothing fits. Other files of the project tree whose
 // text holds the name are searched too.
 errors::Result<std::vector<message::SymbolSuggestion>> suggest_symbols(const std::string& file_path,

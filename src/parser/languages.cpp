@@ -409,6 +409,18 @@ const LanguageRules& with_local_rivals() {
   return rules;
 }
 
+// A language's "0.5" rules: its "0.4" rows, guarding links against broken
+// syntax (see parser_v5.h).
+template <const LanguageRules& (*Rows)()>
+const LanguageRules& with_syntax_guard() {
+  static const LanguageRules rules = [] {
+    LanguageRules rows = Rows();
+    rows.guards_broken_syntax = true;
+    return rows;
+  }();
+  return rules;
+}
+
 }  // namespace
 
 const std::vector<LanguageInfo>& languages() {
@@ -419,39 +431,92 @@ const std::vector<LanguageInfo>& languages() {
        tree_sitter_javascript,
        &javascript_v2(),
        &javascript_v3(),
-       &javascript_v3()},
+       &javascript_v3(),
+       &with_syntax_guard<javascript_v3>()},
       {Language::TypeScript,
        "TypeScript",
        {"ts"},
        tree_sitter_typescript,
        &typescript_v2(),
        &typescript_v3(),
-       &typescript_v3()},
-      {Language::Tsx, "TSX", {"tsx"}, tree_sitter_tsx, &typescript_v2(), &typescript_v3(), &typescript_v3()},
-      {Language::Css, "CSS", {"css"}, tree_sitter_css, &css_v2(), &css_v3(), &css_v3()},
-      {Language::Rust, "Rust", {"rs"}, tree_sitter_rust, &rust_v2(), &rust_v3(), &rust_v3()},
+       &typescript_v3(),
+       &with_syntax_guard<typescript_v3>()},
+      {Language::Tsx,
+       "TSX",
+       {"tsx"},
+       tree_sitter_tsx,
+       &typescript_v2(),
+       &typescript_v3(),
+       &typescript_v3(),
+       &with_syntax_guard<typescript_v3>()},
+      {Language::Css, "CSS", {"css"}, tree_sitter_css, &css_v2(), &css_v3(), &css_v3(), &with_syntax_guard<css_v3>()},
+      {Language::Rust,
+       "Rust",
+       {"rs"},
+       tree_sitter_rust,
+       &rust_v2(),
+       &rust_v3(),
+       &rust_v3(),
+       &with_syntax_guard<rust_v3>()},
       {Language::Python,
        "Python",
        {"py", "pyi"},
        tree_sitter_python,
        nullptr,
        &python_v3(),
-       &with_local_rivals<python_v3>()},
-      {Language::Go, "Go", {"go"}, tree_sitter_go, nullptr, &go_v3(), &with_local_rivals<go_v3>()},
-      {Language::Java, "Java", {"java"}, tree_sitter_java, nullptr, &java_v3(), &with_local_rivals<java_v3>()},
+       &with_local_rivals<python_v3>(),
+       &with_syntax_guard<with_local_rivals<python_v3>>()},
+      {Language::Go,
+       "Go",
+       {"go"},
+       tree_sitter_go,
+       nullptr,
+       &go_v3(),
+       &with_local_rivals<go_v3>(),
+       &with_syntax_guard<with_local_rivals<go_v3>>()},
+      {Language::Java,
+       "Java",
+       {"java"},
+       tree_sitter_java,
+       nullptr,
+       &java_v3(),
+       &with_local_rivals<java_v3>(),
+       &with_syntax_guard<with_local_rivals<java_v3>>()},
       // `.h` is C's: the C grammar takes a C++ header's C++-only constructs
       // as error nodes, while the C++ grammar cannot parse a C header that
       // uses a C++ keyword (`new`, `class`) as a name.
-      {Language::C, "C", {"c", "h"}, tree_sitter_c, nullptr, &c_v3(), &with_local_rivals<c_v3>()},
+      {Language::C,
+       "C",
+       {"c", "h"},
+       tree_sitter_c,
+       nullptr,
+       &c_v3(),
+       &with_local_rivals<c_v3>(),
+       &with_syntax_guard<with_local_rivals<c_v3>>()},
       {Language::Cpp,
        "C++",
        {"cc", "cpp", "cxx", "hh", "hpp", "hxx"},
        tree_sitter_cpp,
        nullptr,
        &cpp_v3(),
-       &with_local_rivals<cpp_v3>()},
-      {Language::Ruby, "Ruby", {"rb", "rake"}, tree_sitter_ruby, nullptr, &ruby_v3(), &with_local_rivals<ruby_v3>()},
-      {Language::Php, "PHP", {"php"}, tree_sitter_php, nullptr, &php_v3(), &with_local_rivals<php_v3>()},
+       &with_local_rivals<cpp_v3>(),
+       &with_syntax_guard<with_local_rivals<cpp_v3>>()},
+      {Language::Ruby,
+       "Ruby",
+       {"rb", "rake"},
+       tree_sitter_ruby,
+       nullptr,
+       &ruby_v3(),
+       &with_local_rivals<ruby_v3>(),
+       &with_syntax_guard<with_local_rivals<ruby_v3>>()},
+      {Language::Php,
+       "PHP",
+       {"php"},
+       tree_sitter_php,
+       nullptr,
+       &php_v3(),
+       &with_local_rivals<php_v3>(),
+       &with_syntax_guard<with_local_rivals<php_v3>>()},
   };
   return table;
 }

@@ -61,6 +61,9 @@ struct LanguageRules {
   // last three node strings, anywhere in one statement of the root are
   // rivals too; see parser_v4.h.
   bool local_rivals = false;
+  // "0.5": a symbol that stands where the syntax is broken is marked, and a
+  // link made in sound syntax never opens such a symbol; see parser_v5.h.
+  bool guards_broken_syntax = false;
 };
 
 struct LanguageInfo {
@@ -71,6 +74,7 @@ struct LanguageInfo {
   const LanguageRules* rules_v2;  // nullptr: no symbols under "0.2"
   const LanguageRules* rules_v3;  // nullptr: no symbols under "0.3"
   const LanguageRules* rules_v4;  // nullptr: no symbols under "0.4"
+  const LanguageRules* rules_v5;  // nullptr: no symbols under "0.5"
 };
 
 // Every language, in a fixed order.
@@ -82,7 +86,7 @@ const LanguageInfo* language_for_extension(std::string_view extension);
 const LanguageInfo& language_info(Language language);
 
 // The rules of the language of files with `extension` under one identifier
-// version (`version`: &LanguageInfo::rules_v2, rules_v3 or rules_v4);
+// version (`version`: &LanguageInfo::rules_v2 … rules_v5);
 // nullptr when no language has the extension or it has no symbols then.
 const LanguageRules* rules_for(std::string_view extension, const LanguageRules* LanguageInfo::*version);
 

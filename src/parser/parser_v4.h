@@ -25,9 +25,11 @@ class ParserV4 : public parser_v3::ParserV3 {
 
   bool local_rivals() const { return local_rivals_; }
 
- private:
+ protected:
+  // Compiles `rules` (nullptr: the language has no symbols) for `language`.
   ParserV4(const TSLanguage* language, const LanguageRules* rules);
 
+ private:
   bool local_rivals_ = false;
 };
 

@@ -1,5 +1,5 @@
 // Python and Go files through the real window: link mode marks their
-// symbols, a pick links a method into the guide as a "0.4" link, and a click
+// symbols, a pick links a method into the guide as a "0.5" link, and a click
 // on the link frames the method where it is now, after lines were inserted
 // above it and after a method of the same shape was added before it.
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -177,7 +177,7 @@ describe('linking in Python and Go files', () => {
       await browser.keys(['Control', 's']);
       await waitForTexts(browser, 'Saved');
       expect(readFileSync(join(project, 'docs', `${language}.md`), 'utf8')).toMatch(
-        new RegExp(`\\n\\[0\\]: quorvels\\|\\|0\\.4\\|\\|src/${file.replace('.', '\\.')}\\|\\|root:\\S+\\n?$`),
+        new RegExp(`\\n\\[0\\]: quorvels\\|\\|0\\.5\\|\\|src/${file.replace('.', '\\.')}\\|\\|root:\\S+\\n?$`),
       );
 
       await symbolLink(picked).click();

@@ -107,7 +107,7 @@ describe('relinking a broken symbol link', () => {
     // The relinked link is written with the newest identifier rules; the
     // other keeps its own.
     expect(saved).toBe(
-      `Start at [greet](0), end at [farewell](1).\n\n\n[0]: quorvels||0.4||src/greet.js||${helloId}\n[1]: quorvels||0.2||src/greet.js||${farewellId}`,
+      `Start at [greet](0), end at [farewell](1).\n\n\n[0]: quorvels||0.5||src/greet.js||${helloId}\n[1]: quorvels||0.2||src/greet.js||${farewellId}`,
     );
 
     // Reopened, the saved link is found: no warning look, and a click shows the renamed function.

@@ -139,7 +139,7 @@ describe('the guide workspace', () => {
     await waitForTexts(browser, 'Saved');
     const saved = readFileSync(guideFile, 'utf8');
     expect(saved).toMatch(/\[greet\]\(0\)/);
-    expect(saved).toMatch(/\n\[0\]: quorvels\|\|0\.4\|\|src\/greet\.js\|\|\S*greet\S*\n?$/);
+    expect(saved).toMatch(/\n\[0\]: quorvels\|\|0\.5\|\|src\/greet\.js\|\|\S*greet\S*\n?$/);
 
     // Reopened from the list, the link still leads to the function's name.
     await openGuide('walkthrough.md');

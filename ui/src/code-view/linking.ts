@@ -3,7 +3,7 @@
 // extensions of the back end's languages (stores/languagesStore); and the
 // identifier rules of new links.
 /** The identifier rules new links are made with; links already written keep their own version. */
-export const NEW_LINK_VERSION = '0.4';
+export const NEW_LINK_VERSION = '0.5';
 
 export function pathExtension(path: string): string {
   return path.slice(path.lastIndexOf('.') + 1);
