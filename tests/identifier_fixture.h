@@ -44,7 +44,7 @@ class IdentifierTest : public ::testing::Test {
       ADD_FAILURE() << "no use " << linked << " of " << name;
       return {};
     }
-    const std::string id = was.symbol(named[linked]).id;
+    std::string id = was.symbol(named[linked]).id;
     EXPECT_EQ(was.find_symbol_by_id(id), named[linked]) << id;
     const code_file::CodeFile now = parse(file, after, version);
     const auto found = now.find_symbol_by_id(id);
