@@ -72,14 +72,21 @@ bool point_less_equal(TSPoint a, TSPoint b) { return a.row < b.row || (a.row == 
 
 // Whether the file's end holds a syntax error: its last child, passing over
 // sound extras (comments), since a stray token the parser skipped is an
-// extra too. Where brackets do not pair up, the error shows there.
+// extra too. Where brackets do not pair up, the error shows there. One pass
+// over the children with a cursor: a child by index costs its index.
 bool ends_in_error(TSNode root) {
-  for (std::uint32_t index = ts_node_child_count(root); index-- > 0;) {
-    const TSNode child = ts_node_child(root, index);
-    if (ts_node_has_error(child)) return true;
-    if (!ts_node_is_extra(child)) return false;
-  }
-  return false;
+  Cursor children(root);
+  bool ends = false;
+  if (!ts_tree_cursor_goto_first_child(&children.cursor)) return false;
+  do {
+    const TSNode child = ts_tree_cursor_current_node(&children.cursor);
+    if (ts_node_has_error(child)) {
+      ends = true;
+    } else if (!ts_node_is_extra(child)) {
+      ends = false;
+    }
+  } while (ts_tree_cursor_goto_next_sibling(&children.cursor));
+  return ends;
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
