@@ -549,10 +549,7 @@ void CodeFile::mark_broken_syntax(bool ends_in_error) {
 }
 
 bool CodeFile::cut_broken_syntax_mark(std::string_view& id) const {
-  constexpr std::string_view kMark = ":!";
-  if (!guards_broken_syntax_ || !id.ends_with(kMark)) return false;
-  id.remove_suffix(kMark.size());
-  return true;
+  return guards_broken_syntax_ && parser::parser_v5::cut_broken_syntax_mark(id);
 }
 
 // Rivals are the symbols an edit could put in a symbol's place: those of its
@@ -785,7 +782,7 @@ std::string CodeFile::fingerprint_suffix(const Symbol& symbol) const {
     hex(context_print(symbol));
   }
   if (symbol.copies > 1) out += ":#" + std::to_string(symbol.ordinal) + "/" + std::to_string(symbol.copies);
-  if (symbol.marked) out += ":!";
+  if (symbol.marked) out += parser::parser_v5::kBrokenSyntaxMark;
   return out;
 }
 

@@ -41,7 +41,7 @@ Chain chain_of(std::string_view id, std::string_view version) {
   };
   if (!parser::has_fingerprints(version)) return {cut_ordinal(id, kDigits), {}};
   std::string_view marked = id;
-  if (version == parser::parser_v5::VERSION && marked.ends_with(":!")) marked.remove_suffix(2);
+  if (version == parser::parser_v5::VERSION) parser::parser_v5::cut_broken_syntax_mark(marked);
   const std::string_view rest = cut_ordinal(marked, "0123456789/");
   const auto at = rest.rfind(":@");
   if (at == std::string_view::npos) return {id, {}};

@@ -19,6 +19,16 @@ namespace quorvel::parser::parser_v5 {
 
 inline constexpr std::string_view VERSION = "0.5";
 
+// The mark that ends an identifier made where the syntax was broken.
+inline constexpr std::string_view kBrokenSyntaxMark = ":!";
+
+// Cuts the mark off `id`; answers whether `id` ended with it.
+inline bool cut_broken_syntax_mark(std::string_view& id) {
+  if (!id.ends_with(kBrokenSyntaxMark)) return false;
+  id.remove_suffix(kBrokenSyntaxMark.size());
+  return true;
+}
+
 class ParserV5 : public parser_v4::ParserV4 {
  public:
   ParserV5(const TSLanguage* language, std::string_view extension);
