@@ -109,6 +109,33 @@ TEST_F(IdentifiersV5Test, LinksMadeInBrokenSyntaxAreMarkedAndResolve) {
   }
 }
 
+// A name that itself ends like the mark (a string `:!`) is read as a chain
+// first: in sound syntax its identifier ends with `:!` unmarked and resolves;
+// in broken syntax it is marked after its ending and resolves too.
+TEST_F(IdentifiersV5Test, ANameEndingLikeTheMarkIsReadAsAChainFirst) {
+  const struct {
+    const char* label;
+    const char* text;
+    bool ending;  // whether the identifier carries an ending before the mark
+  } cases[] = {
+      {"sound syntax", "f(':!');\n", false},
+      {"broken syntax", "f(':!', +);\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const CodeFile file = parse("m.js", c.text, "0.5");
+    const auto named = uses(file, ":!");
+    ASSERT_EQ(named.size(), 1u);
+    const std::string id = file.symbol(named[0]).id;
+    EXPECT_TRUE(id.ends_with(":!")) << id;
+    EXPECT_EQ(id.find(":@") != std::string::npos, c.ending) << id;
+    EXPECT_EQ(file.find_symbol_by_id(id), named[0]) << id;
+    EXPECT_EQ(file.find_symbols_by_ids({id})[0], named[0]) << id;
+    const CodeFile moved = parse("m.js", std::string("// a\n\n") + c.text, "0.5");
+    EXPECT_EQ(moved.find_symbol_by_id(id), uses(moved, ":!")[0]) << id;
+  }
+}
+
 // A link made in sound syntax is not answered once its own statement is
 // broken, though its chain still names one symbol: the break may have moved
 // that symbol in. "0.4" answers it.
