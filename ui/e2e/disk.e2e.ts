@@ -127,7 +127,13 @@ describe('the guide page and the disk', () => {
   async function killApp() {
     execFileSync('pkill', ['-KILL', '-f', `${process.env.QUORVEL_BINARY} --automation`]);
     await browser.deleteSession().catch(() => {});
-    browser = await startApp();
+    // Once in a fresh run the app started right after the kill could not
+    // open the virtual display (the driver's log: "cannot open a display");
+    // the next start opened it. What is tested is what the started app shows.
+    browser = await startApp().catch((error: unknown) => {
+      console.warn(`starting the app after the kill failed, starting it again: ${String(error)}`);
+      return startApp();
+    });
   }
 
   it('restores unsaved text after the app was killed, or leaves the file as it was when discarded', async () => {
