@@ -683,7 +683,7 @@ int main(int argc, char** argv) {
                        ("quorvel-identifier-eval-" + std::to_string(::getpid()));
   std::filesystem::create_directories(scratch);
 
-  // Extraction time: building a CodeFile with identifiers, per version, on
+  // Extraction time: building a CodeFile and making an identifier, per version, on
   // the largest file given that has symbols under every version, in
   // interleaved rounds of CPU time; measured before the evaluation so that
   // every version meets the same fresh heap.
@@ -703,8 +703,10 @@ int main(int argc, char** argv) {
       const int v = round % 2 ? kVersionCount - 1 - k : k;
       const double start = cpu_ms();
       const auto file = CodeFile::with_parser_version(largest, kVersions[v]);
+      // The first identifier a file makes chooses the endings of them all.
+      const bool made = file && file->symbol_count() > 0 && !file->symbol(0).id.empty();
       times[v].push_back(cpu_ms() - start);
-      if (!file) return 1;
+      if (!made) return 1;
     }
   }
   std::map<std::string, LanguageStats> stats;

@@ -47,7 +47,7 @@ TEST(FileCacheTest, KeptFilesAnswerAsFreshBuilds) {
   for (const std::string& path : {root + "/grammars/node_modules/tree-sitter-javascript/grammar.js",
                                   root + "/ui/node_modules/typescript/lib/lib.es2015.core.d.ts",
                                   root + "/ui/node_modules/@radix-ui/themes/src/components/select.css"}) {
-    for (const char* version : {"0.1", "0.2"}) {
+    for (const char* version : {"0.1", "0.2", "0.5"}) {
       const auto fresh = CodeFile::with_parser_version(path, version);
       ASSERT_TRUE(fresh) << path;
       const auto expected = answers_of(*fresh);
@@ -55,8 +55,35 @@ TEST(FileCacheTest, KeptFilesAnswerAsFreshBuilds) {
       const auto again = cache.get(path, version);
       ASSERT_TRUE(first && again) << path;
       EXPECT_EQ(first->get(), again->get()) << "unchanged bytes reuse the kept file: " << path;
+      // Resolved before it has made any identifier, then asked for them all.
+      const std::string last = fresh->symbol(fresh->symbol_count() - 1).id;
+      EXPECT_EQ((*first)->find_symbol_by_id(last), fresh->find_symbol_by_id(last)) << path << " " << version;
       EXPECT_EQ(answers_of(**again), expected) << path << " " << version;
     }
+  }
+}
+
+// A kept file makes its identifiers for whichever thread asks first; every
+// thread must spell what a fresh build spells.
+TEST(FileCacheTest, ThreadsMakingIdentifiersAtOnceSpellTheSame) {
+  testing::TempDir dir;
+  std::string text = "describe('cache', () => {\n";
+  for (int i = 0; i < 40; ++i) text += "  expect(get(" + std::to_string(i % 7) + ")).toBe(value);\n";
+  text += "});\n";
+  const std::string path = dir.write("rivals.test.js", text).string();
+  const auto fresh = CodeFile::with_parser_version(path, "0.5");
+  ASSERT_TRUE(fresh);
+  const auto expected = answers_of(*fresh);
+  for (int round = 0; round < 20; ++round) {
+    FileCache cache(2, std::size_t{64} << 20);
+    const auto kept = cache.get(path, "0.5");
+    ASSERT_TRUE(kept);
+    std::vector<std::vector<std::string>> seen(4);
+    std::vector<std::thread> threads;
+    threads.reserve(seen.size());
+    for (auto& answers : seen) threads.emplace_back([&] { answers = answers_of(**kept); });
+    for (auto& thread : threads) thread.join();
+    for (const auto& answers : seen) EXPECT_EQ(answers, expected);
   }
 }
 

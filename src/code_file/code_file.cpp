@@ -231,7 +231,6 @@ errors::Result<CodeFile> CodeFile::parse_with(CodeFile file, std::string_view ex
   if constexpr (kFingerprints<Rules>) {
     file.fingerprints_ = true;
     if (file.guards_broken_syntax_) file.mark_broken_syntax(ends_in_error(ts_tree_root_node(tree.get())));
-    file.choose_fingerprints();
   }
   return file;
 }
@@ -253,7 +252,8 @@ errors::Result<std::string> CodeFile::read_source(const std::string& path) {
 
 std::size_t CodeFile::memory_size() const {
   return sizeof(CodeFile) + path_.size() + content_.size() + symbols_.size() * sizeof(Symbol) +
-         id_nodes_.size() * sizeof(IdNode) + prints_.size() * sizeof(std::uint32_t);
+         id_nodes_.size() * sizeof(IdNode) + prints_.size() * sizeof(std::uint32_t) +
+         statements_.size() * sizeof(Statement) + (fingerprints_ ? symbols_.size() * sizeof(Ending) : 0);
 }
 
 // Pre-order over every node below the root with a tree cursor. The name stack
@@ -563,7 +563,13 @@ bool CodeFile::cut_broken_syntax_mark(std::string_view& id) const {
 // then, where statements are identical, the fingerprint of the statement
 // that holds their block, and an ordinal and count among the copies that
 // all of these leave equal.
-void CodeFile::choose_fingerprints() {
+const std::vector<CodeFile::Ending>& CodeFile::endings() const {
+  std::call_once(endings_->chosen, [this] { endings_->endings = choose_endings(); });
+  return endings_->endings;
+}
+
+std::vector<CodeFile::Ending> CodeFile::choose_endings() const {
+  std::vector<Ending> endings(symbols_.size());
   const std::vector<std::uint64_t> segments = segment_hashes();
   const std::vector<std::uint32_t> classes = chain_classes(segments);
   std::vector<std::uint32_t> root(symbols_.size());
@@ -672,10 +678,11 @@ void CodeFile::choose_fingerprints() {
       // be trusted, with its statement's fingerprint (nested containers left
       // out), or its whole text when the symbol is its own statement.
       if (starts[first + 1] == starts[first]) continue;
-      Symbol& alone = symbols_[order[starts[first]]];
+      const Symbol& alone = symbols_[order[starts[first]]];
       if (in_broken_syntax(alone)) {
-        alone.marked = true;
-        alone.print_level = alone.print_count >= 2 ? static_cast<std::uint16_t>(alone.print_count - 1) : kFullText;
+        Ending& ending = endings[order[starts[first]]];
+        ending.marked = true;
+        ending.level = alone.print_count >= 2 ? static_cast<std::uint16_t>(alone.print_count - 1) : kFullText;
       }
       continue;
     }
@@ -684,7 +691,7 @@ void CodeFile::choose_fingerprints() {
     // that each still resolves where the guard would refuse the group.
     if (std::any_of(group.begin(), group.end(),
                     [&](std::uint32_t member) { return in_broken_syntax(symbols_[member]); })) {
-      for (const std::uint32_t member : group) symbols_[member].marked = true;
+      for (const std::uint32_t member : group) endings[member].marked = true;
     }
     // The deepest level an undecided member has: no member is decided
     // beyond its own levels, so the search ends there.
@@ -715,12 +722,12 @@ void CodeFile::choose_fingerprints() {
       }
       next.clear();
       for (const std::uint32_t member : undecided) {
-        Symbol& symbol = symbols_[member];
+        const Symbol& symbol = symbols_[member];
         const bool alone =
             level < symbol.print_count &&
             counts[std::lower_bound(prints.begin(), prints.end(), print_at(symbol, level)) - prints.begin()] == 1;
         if (alone) {
-          symbol.print_level = level;
+          endings[member].level = level;
         } else {
           next.push_back(member);
         }
@@ -737,10 +744,10 @@ void CodeFile::choose_fingerprints() {
     std::sort(places.begin(), places.end());
     copies.clear();
     for (const std::uint32_t member : undecided) {
-      Symbol& symbol = symbols_[member];
-      symbol.print_level = kFullText;
+      const Symbol& symbol = symbols_[member];
+      endings[member].level = kFullText;
       if (count_in(places, place(symbol)) == 1) continue;
-      symbol.with_context = true;
+      endings[member].with_context = true;
       copies.push_back({{classes[member], full_print(symbol), symbol.print_offset, context_print(symbol)}, member});
     }
     // Copies of one key are numbered in file order; a key without copies
@@ -750,13 +757,14 @@ void CodeFile::choose_fingerprints() {
       std::size_t end = run + 1;
       while (end < copies.size() && copies[end].first == copies[run].first) ++end;
       for (std::size_t at = run; at < end; ++at) {
-        Symbol& symbol = symbols_[copies[at].second];
-        symbol.ordinal = static_cast<std::uint32_t>(at - run + 1);
-        if (end - run > 1) symbol.copies = static_cast<std::uint32_t>(end - run);
+        Ending& ending = endings[copies[at].second];
+        ending.ordinal = static_cast<std::uint32_t>(at - run + 1);
+        if (end - run > 1) ending.copies = static_cast<std::uint32_t>(end - run);
       }
       run = end;
     }
   }
+  return endings;
 }
 
 std::uint32_t CodeFile::context_print(const Symbol& symbol) const {
@@ -768,21 +776,23 @@ std::uint32_t CodeFile::print_at(const Symbol& symbol, std::uint16_t level) cons
   return level == kFullText ? full_print(symbol) : prints_[symbol.prints + level - 1];
 }
 
-std::string CodeFile::fingerprint_suffix(const Symbol& symbol) const {
-  if (symbol.print_level == 0) return {};
-  std::string out = ":@" + (symbol.print_level == kFullText ? "s" + std::to_string(symbol.print_offset)
-                                                            : std::to_string(symbol.print_level));
+std::string CodeFile::fingerprint_suffix(std::size_t index) const {
+  const Symbol& symbol = symbols_[index];
+  const Ending& ending = endings()[index];
+  if (ending.level == 0) return {};
+  std::string out = ":@" + (ending.level == kFullText ? "s" + std::to_string(symbol.print_offset)
+                                                      : std::to_string(ending.level));
   out += '-';
   auto hex = [&out](std::uint32_t print) {
     for (int shift = 28; shift >= 0; shift -= 4) out += kHexDigits[(print >> shift) & 0xF];
   };
-  hex(print_at(symbol, symbol.print_level));
-  if (symbol.with_context) {
+  hex(print_at(symbol, ending.level));
+  if (ending.with_context) {
     out += '-';
     hex(context_print(symbol));
   }
-  if (symbol.copies > 1) out += ":#" + std::to_string(symbol.ordinal) + "/" + std::to_string(symbol.copies);
-  if (symbol.marked) out += parser::parser_v5::kBrokenSyntaxMark;
+  if (ending.copies > 1) out += ":#" + std::to_string(ending.ordinal) + "/" + std::to_string(ending.copies);
+  if (ending.marked) out += parser::parser_v5::kBrokenSyntaxMark;
   return out;
 }
 
@@ -844,15 +854,16 @@ std::string CodeFile::chain_id(const Symbol& symbol) const {
   return id;
 }
 
-std::string CodeFile::symbol_id(const Symbol& symbol) const {
-  return chain_id(symbol) + (fingerprints_ ? fingerprint_suffix(symbol) : ordinal_suffix(symbol.ordinal));
+std::string CodeFile::symbol_id(std::size_t index) const {
+  const Symbol& symbol = symbols_[index];
+  return chain_id(symbol) + (fingerprints_ ? fingerprint_suffix(index) : ordinal_suffix(symbol.ordinal));
 }
 
 message::CodeSymbol CodeFile::symbol(std::size_t index) const {
   const Symbol& s = symbols_[index];
   const IdNode& own = id_nodes_[s.id_node];
   return {std::string(kind_name(own.segment.kind)),
-          symbol_id(s),
+          symbol_id(index),
           std::string(read_bytes(s.start_byte, s.end_byte)),
           s.start.row,
           s.start.column,
@@ -1066,7 +1077,7 @@ std::optional<std::size_t> CodeFile::choose_candidate(const std::vector<std::siz
 std::vector<std::optional<std::size_t>> CodeFile::find_symbols_by_ids(const std::vector<std::string>& ids) const {
   std::unordered_map<std::string, std::vector<std::size_t>> by_key;
   for (std::size_t index = 0; index < symbols_.size(); ++index) {
-    auto& list = by_key[fingerprints_ ? chain_id(symbols_[index]) : symbol_id(symbols_[index])];
+    auto& list = by_key[fingerprints_ ? chain_id(symbols_[index]) : symbol_id(index)];
     if (fingerprints_ || list.empty()) list.push_back(index);
   }
   std::vector<std::optional<std::size_t>> found;

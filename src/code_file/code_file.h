@@ -5,11 +5,15 @@
 // Identifiers are kept as links into a tree of node strings (with each node's
 // total length), so a file whose identifiers add up to gigabytes still costs
 // memory linear in its size; only the symbol an answer carries is spelled out.
+// How each "0.3" identifier ends is chosen when the file first makes one:
+// listing symbols and resolving identifiers do not need it.
 #pragma once
 
 #include <tree_sitter/api.h>
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,22 +112,32 @@ class CodeFile {
     std::uint32_t ordinal;
     // "0.3": the symbol's fingerprints are prints_[prints, prints + print_count):
     // ancestors 1 .. print_count - 1 with nested containers left out, then its
-    // statement's whole text. `print_level` is the one its identifier spells:
-    // 0 none, kFullText the statement, else the ancestor's level.
+    // statement's whole text.
     std::uint32_t prints = 0;
     std::uint16_t print_count = 0;
-    std::uint16_t print_level = 0;
     // "0.3": where the symbol starts in its statement's text, blanks left out.
     std::uint32_t print_offset = 0;
     // "0.3": its statement, an index into statements_.
     std::uint32_t statement = 0;
-    // "0.3": the ending spells the statement's context (kFullText only), and
-    // the count of copies with the same ending when several share it.
+  };
+
+  // "0.3": how a symbol's identifier ends after its chain. `level` is the
+  // fingerprint it spells: 0 none, kFullText the statement, else the
+  // ancestor's level; with the statement's context (kFullText only); the
+  // ordinal and count of copies with the same ending when several share it.
+  struct Ending {
+    std::uint16_t level = 0;
     bool with_context = false;
-    std::uint32_t copies = 0;
     // "0.5": the identifier ends with `:!`: the symbol, or one of its
     // rivals, stands in broken syntax.
     bool marked = false;
+    std::uint32_t ordinal = 1;
+    std::uint32_t copies = 0;
+  };
+  // The endings by symbol, chosen once however many threads ask at once.
+  struct LazyEndings {
+    std::once_flag chosen;
+    std::vector<Ending> endings;
   };
   static constexpr std::uint32_t kNoStatement = UINT32_MAX;
 
@@ -171,10 +185,12 @@ class CodeFile {
   std::vector<std::uint32_t> chain_classes(const std::vector<std::uint64_t>& segments) const;
   // "0.3": picks, for each symbol whose chain others share, the lowest
   // fingerprint that tells it apart, with an ordinal among identical ones.
-  void choose_fingerprints();
+  std::vector<Ending> choose_endings() const;
+  // The endings, chosen on the first call.
+  const std::vector<Ending>& endings() const;
   std::uint32_t print_at(const Symbol& symbol, std::uint16_t level) const;
   std::uint32_t full_print(const Symbol& symbol) const { return prints_[symbol.prints + symbol.print_count - 1]; }
-  std::string fingerprint_suffix(const Symbol& symbol) const;
+  std::string fingerprint_suffix(std::size_t index) const;
   // "0.5": which statements stand in broken syntax, and whether a symbol does.
   void mark_broken_syntax(bool ends_in_error);
   bool in_broken_syntax(const Symbol& symbol) const {
@@ -206,7 +222,7 @@ class CodeFile {
   std::uint64_t segment_length(const parser::NodeString& segment, std::uint64_t kind_length) const;
   // The text a segment carries: the file's bytes, blanks left out when squeezed.
   std::string segment_text(const parser::NodeString& segment) const;
-  std::string symbol_id(const Symbol& symbol) const;
+  std::string symbol_id(std::size_t index) const;
   std::string chain_id(const Symbol& symbol) const;
   static std::string ordinal_suffix(std::uint32_t ordinal);
   bool segment_matches(const IdNode& node, std::string_view id) const;
@@ -219,6 +235,8 @@ class CodeFile {
   std::vector<IdNode> id_nodes_;
   std::vector<std::uint32_t> prints_;  // "0.3" fingerprints, by Symbol::prints
   std::vector<Statement> statements_;  // "0.3", by Symbol::statement
+  // "0.3": shared by no other file; a pointer so that a built file can move.
+  std::unique_ptr<LazyEndings> endings_ = std::make_unique<LazyEndings>();
   bool fingerprints_ = false;          // identifiers end with a fingerprint ("0.3" and later)
   bool local_rivals_ = false;          // "0.4": rivals of one local chain (see parser_v4.h)
   bool guards_broken_syntax_ = false;  // "0.5": the guard against broken syntax (see parser_v5.h)
