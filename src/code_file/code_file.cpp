@@ -552,6 +552,11 @@ bool CodeFile::cut_broken_syntax_mark(std::string_view& id) const {
   return guards_broken_syntax_ && parser::parser_v5::cut_broken_syntax_mark(id);
 }
 
+const std::vector<CodeFile::Ending>& CodeFile::endings() const {
+  std::call_once(endings_->chosen, [this] { endings_->endings = choose_endings(); });
+  return endings_->endings;
+}
+
 // Rivals are the symbols an edit could put in a symbol's place: those of its
 // chain, and those in its statement whose last three node strings (its own,
 // its parent's, its grandparent's) are the same as its own: nested chains
@@ -563,11 +568,6 @@ bool CodeFile::cut_broken_syntax_mark(std::string_view& id) const {
 // then, where statements are identical, the fingerprint of the statement
 // that holds their block, and an ordinal and count among the copies that
 // all of these leave equal.
-const std::vector<CodeFile::Ending>& CodeFile::endings() const {
-  std::call_once(endings_->chosen, [this] { endings_->endings = choose_endings(); });
-  return endings_->endings;
-}
-
 std::vector<CodeFile::Ending> CodeFile::choose_endings() const {
   std::vector<Ending> endings(symbols_.size());
   const std::vector<std::uint64_t> segments = segment_hashes();
