@@ -27,6 +27,7 @@
 #include "code_file/code_file.h"
 #include "code_file/file_cache.h"
 #include "commands/code.h"
+#include "parser/tree_walk.h"
 #include "platform/platform.h"
 #include "util/files.h"
 
@@ -118,30 +119,29 @@ bool bare_parse(const Subject& subject, GuidesApp&) {
   return true;
 }
 
-// The least any walk over every node can cost: the bare parse plus a tree
-// cursor that visits each node and reads its grammar symbol.
-bool parse_and_cursor_walk(const Subject& subject, GuidesApp&) {
+// The least any walk over every node can cost: the bare parse plus the
+// symbol walk's cursor visiting each node and reading its grammar symbol.
+bool parse_and_walk(const Subject& subject, GuidesApp&) {
   parse_bytes(subject, [](TSTree* tree) {
-    TSTreeCursor cursor = ts_tree_cursor_new(ts_tree_root_node(tree));
+    quorvel::parser::TreeWalk walk(ts_tree_root_node(tree));
     std::uint64_t sum = 0;
     for (bool walking = true; walking;) {
-      if (ts_tree_cursor_goto_first_child(&cursor)) {
-        sum += ts_node_symbol(ts_tree_cursor_current_node(&cursor));
+      if (walk.goto_first_child()) {
+        sum += walk.current_symbol();
         continue;
       }
       for (;;) {
-        if (ts_tree_cursor_goto_next_sibling(&cursor)) {
-          sum += ts_node_symbol(ts_tree_cursor_current_node(&cursor));
+        if (walk.goto_next_sibling()) {
+          sum += walk.current_symbol();
           break;
         }
-        if (!ts_tree_cursor_goto_parent(&cursor)) {
+        if (!walk.goto_parent()) {
           walking = false;
           break;
         }
       }
     }
     benchmark::DoNotOptimize(sum);
-    ts_tree_cursor_delete(&cursor);
   });
   return true;
 }
@@ -193,7 +193,7 @@ struct Measured {
 
 const Measured kMeasured[] = {
     {"bare_parse", bare_parse},
-    {"parse_and_cursor_walk", parse_and_cursor_walk},
+    {"parse_and_walk", parse_and_walk},
     {"symbols_for_file", symbols_for_file},
     {"find_symbol_in_position", find_symbol_in_position},
     {"symbol_details_from_id", symbol_details_from_id},

@@ -19,6 +19,7 @@
 #include "parser/parser_v3.h"
 #include "parser/parser_v4.h"
 #include "parser/parser_v5.h"
+#include "parser/tree_walk.h"
 #include "parser/versions.h"
 
 #include "util/files.h"
@@ -29,6 +30,7 @@ namespace quorvel::code_file {
 namespace {
 
 using parser::NodeString;
+using parser::TreeWalk;
 using parser::parser_v1::ParserV1;
 using parser::parser_v2::ParserV2;
 using parser::parser_v3::ParserV3;
@@ -42,14 +44,6 @@ struct TreeDeleter {
   void operator()(TSTree* tree) const { ts_tree_delete(tree); }
 };
 
-// A tree cursor deleted when it goes out of scope.
-struct Cursor {
-  explicit Cursor(TSNode node) : cursor(ts_tree_cursor_new(node)) {}
-  ~Cursor() { ts_tree_cursor_delete(&cursor); }
-  Cursor(const Cursor&) = delete;
-  Cursor& operator=(const Cursor&) = delete;
-  TSTreeCursor cursor;
-};
 using TreePtr = std::unique_ptr<TSTree, TreeDeleter>;
 
 // Parses the whole text in one pass; syntax errors become error nodes.
@@ -73,19 +67,19 @@ bool point_less_equal(TSPoint a, TSPoint b) { return a.row < b.row || (a.row == 
 // Whether the file's end holds a syntax error: its last child, passing over
 // sound extras (comments), since a stray token the parser skipped is an
 // extra too. Where brackets do not pair up, the error shows there. One pass
-// over the children with a cursor: a child by index costs its index.
+// over the children with a walk: a child by index costs its index.
 bool ends_in_error(TSNode root) {
-  Cursor children(root);
+  TreeWalk children(root);
   bool ends = false;
-  if (!ts_tree_cursor_goto_first_child(&children.cursor)) return false;
+  if (!children.goto_first_child()) return false;
   do {
-    const TSNode child = ts_tree_cursor_current_node(&children.cursor);
+    const TSNode child = children.current_node();
     if (ts_node_has_error(child)) {
       ends = true;
     } else if (!ts_node_is_extra(child)) {
       ends = false;
     }
-  } while (ts_tree_cursor_goto_next_sibling(&children.cursor));
+  } while (children.goto_next_sibling());
   return ends;
 }
 
@@ -94,7 +88,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 // Per rules: whether identifiers end with an ordinal where they would repeat.
 template <typename Rules>
 constexpr bool kNumbersSymbols = std::is_same_v<Rules, ParserV2>;
-// Per rules: whether node strings look at the walk's cursor ("0.2" and later).
+// Per rules: whether node strings look at the walk ("0.2" and later).
 template <typename Rules>
 constexpr bool kTakesCursor = std::is_base_of_v<ParserV2, Rules>;
 // Per rules: whether symbols carry fingerprints ("0.3" and later).
@@ -256,7 +250,7 @@ std::size_t CodeFile::memory_size() const {
          statements_.size() * sizeof(Statement) + (fingerprints_ ? symbols_.size() * sizeof(Ending) : 0);
 }
 
-// Pre-order over every node below the root with a tree cursor. The name stack
+// Pre-order over every node below the root with a tree walk. The name stack
 // holds each ancestor's node string; its identifier-tree node is created only
 // when a symbol below it needs one, so nodes off every symbol's path cost
 // nothing after the walk.
@@ -299,17 +293,16 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
     node.read = at;
   };
 
-  Cursor walk(root);
-  TSTreeCursor& cursor = walk.cursor;
+  TreeWalk walk(root);
   // Pushes `node` unless it is a leaf that is neither a symbol nor a
   // container: such a leaf adds nothing to the walk (its parent reads its
   // bytes with the text around it, and no chain passes through it; a leaf
   // statement, a comment say, holds no symbol whose statement it could be),
   // and most leaves are punctuation and keywords. Answers whether it pushed.
-  bool leaf = false;  // whether the cursor's node has no children
-  auto visit = [&](TSNode node) {
-    const TSSymbol kind = ts_node_symbol(node);
-    leaf = ts_node_child_count(node) == 0;
+  bool leaf = false;  // whether the walk's node has no children
+  auto visit = [&] {
+    const TSSymbol kind = walk.current_symbol();
+    leaf = !walk.current_has_children();
     if (!rules.should_include_symbol(kind) && leaf) {
       if constexpr (kFingerprints<Rules>) {
         if (!rules.is_container(kind)) return false;
@@ -317,8 +310,9 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
         return false;
       }
     }
+    const TSNode node = walk.current_node();
     if constexpr (kTakesCursor<Rules>) {
-      stack.push_back({rules.get_node_string(cursor, node, kind), kRootNode});
+      stack.push_back({rules.get_node_string(walk, node, kind), kRootNode});
     } else {
       stack.push_back({rules.get_node_string(node, kind), kRootNode});
     }
@@ -405,21 +399,21 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
     linked = std::min(linked, stack.size());
   };
 
-  bool pushed = true;  // whether the cursor's node is on the stack (the root's empty frame is)
+  bool pushed = true;  // whether the walk's node is on the stack (the root's empty frame is)
   for (bool walking = true; walking;) {
-    if (!leaf && ts_tree_cursor_goto_first_child(&cursor)) {
-      pushed = visit(ts_tree_cursor_current_node(&cursor));
+    if (!leaf && walk.goto_first_child()) {
+      pushed = visit();
       continue;
     }
     for (;;) {
       if (pushed) pop();
       pushed = true;  // a parent is never a leaf, so it was pushed
       leaf = false;
-      if (ts_tree_cursor_goto_next_sibling(&cursor)) {
-        pushed = visit(ts_tree_cursor_current_node(&cursor));
+      if (walk.goto_next_sibling()) {
+        pushed = visit();
         break;
       }
-      if (!ts_tree_cursor_goto_parent(&cursor)) {
+      if (!walk.goto_parent()) {
         walking = false;
         break;
       }

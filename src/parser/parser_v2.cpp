@@ -17,15 +17,12 @@ constexpr std::string_view kSkippedBeforeItem[] = {"attribute_item", "line_comme
 // a cursor makes this linear in the number of children.
 template <typename Visit>
 bool any_child(TSNode node, Visit visit) {
-  TSTreeCursor cursor = ts_tree_cursor_new(node);
-  bool found = false;
-  if (ts_tree_cursor_goto_first_child(&cursor)) {
-    do {
-      found = visit(ts_tree_cursor_current_node(&cursor));
-    } while (!found && ts_tree_cursor_goto_next_sibling(&cursor));
-  }
-  ts_tree_cursor_delete(&cursor);
-  return found;
+  TreeWalk children(node);
+  if (!children.goto_first_child()) return false;
+  do {
+    if (visit(children.current_node())) return true;
+  } while (children.goto_next_sibling());
+  return false;
 }
 
 void resolve_fields(const TSLanguage* language, const std::vector<std::string_view>& names, TSFieldId (&out)[2]) {
@@ -130,7 +127,7 @@ bool ParserV2::takes_callback(TSNode arguments) const {
   });
 }
 
-NodeString ParserV2::get_node_string(const TSTreeCursor& at, TSNode node, TSSymbol symbol) const {
+NodeString ParserV2::get_node_string(const TreeWalk& at, TSNode node, TSSymbol symbol) const {
   NodeString segment{symbol, false, 0, 0, false};
   const Compiled& compiled = rules(symbol);
   std::uint32_t start = 0, end = 0;
@@ -154,25 +151,20 @@ NodeString ParserV2::get_node_string(const TSTreeCursor& at, TSNode node, TSSymb
     }
     case Rule::ImplTrait: {
       if (trait_field_ == 0) break;
-      TSTreeCursor up = ts_tree_cursor_copy(&at);
-      if (ts_tree_cursor_goto_parent(&up)) {
-        const TSNode parent = ts_tree_cursor_current_node(&up);
-        found = ts_node_symbol(parent) == impl_item_ &&
-                name_token(ts_node_child_by_field_id(parent, trait_field_), 0, start, end);
-      }
-      ts_tree_cursor_delete(&up);
+      const TSNode parent = at.parent_node();
+      found = !ts_node_is_null(parent) && ts_node_symbol(parent) == impl_item_ &&
+              name_token(ts_node_child_by_field_id(parent, trait_field_), 0, start, end);
       break;
     }
     case Rule::NextItem: {
-      TSTreeCursor next = ts_tree_cursor_copy(&at);
-      for (int step = 0; step < kItemLookahead && ts_tree_cursor_goto_next_sibling(&next); ++step) {
-        const TSNode item = ts_tree_cursor_current_node(&next);
+      TreeWalk next = at;
+      for (int step = 0; step < kItemLookahead && next.goto_next_sibling(); ++step) {
+        const TSNode item = next.current_node();
         const TSSymbol kind = ts_node_symbol(item);
         if (!ts_node_is_named(item) || (kind < skipped_before_item_.size() && skipped_before_item_[kind])) continue;
         if (rules(kind).rule == Rule::Field) found = name_in_fields(item, rules(kind).rule_fields, start, end);
         break;
       }
-      ts_tree_cursor_delete(&next);
       break;
     }
     case Rule::FirstChild:

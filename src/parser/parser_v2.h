@@ -15,6 +15,7 @@
 
 #include "parser/languages.h"
 #include "parser/node_string.h"
+#include "parser/tree_walk.h"
 
 namespace quorvel::parser::parser_v2 {
 
@@ -28,10 +29,10 @@ class ParserV2 {
 
   bool has_symbol_kinds() const { return has_symbol_kinds_; }
   bool should_include_symbol(TSSymbol symbol) const { return symbol < rules_.size() && rules_[symbol].symbol; }
-  // `at` is the walk's cursor, standing on `node`: the rules that look at the
-  // parent or the following siblings start from it, so no lookup rescans a
+  // `at` is the walk, standing on `node`: the rules that look at the parent
+  // or the following siblings start from it, so no lookup rescans a
   // parent's children and the walk stays linear in the tree.
-  NodeString get_node_string(const TSTreeCursor& at, TSNode node, TSSymbol symbol) const;
+  NodeString get_node_string(const TreeWalk& at, TSNode node, TSSymbol symbol) const;
 
   // How far an attribute looks for its item among the following siblings.
   static constexpr int kItemLookahead = 32;

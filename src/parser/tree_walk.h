@@ -1,0 +1,61 @@
+// TreeWalk: a cursor for walks over every node of a syntax tree. It stops on
+// the same nodes as tree-sitter's TSTreeCursor, in the same order, and gives
+// the same TSNode for each, but steps through a node's children in place,
+// where tree-sitter's cursor builds a child iterator anew on every step and
+// keeps descendant indices a walk never asks for. It reads the subtrees of
+// the pinned runtime directly (tree_walk.cpp), so the tests compare the two
+// cursors on every language's fixture.
+#pragma once
+
+#include <tree_sitter/api.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace quorvel::parser {
+
+class TreeWalk {
+ public:
+  // A walk standing on `node`, which it never leaves upwards.
+  explicit TreeWalk(TSNode node);
+
+  bool goto_first_child();
+  bool goto_next_sibling();
+  bool goto_parent();
+  TSNode current_node() const;
+  // The current node's parent, without moving; a null node at the start.
+  TSNode parent_node() const;
+  // What ts_node_symbol and ts_node_child_count answer for the current
+  // node, read without making it.
+  TSSymbol current_symbol() const;
+  bool current_has_children() const;
+
+ private:
+  // One level from the starting node down to the current node, hidden
+  // levels included: a hidden node (a repetition, an inlined rule) is one
+  // the grammar does not show, whose children stand in its parent's place.
+  struct Entry {
+    const void* subtree;  // the node's place in its parent's child array
+    std::uint32_t bytes;  // where the node starts
+    TSPoint point;
+    std::uint32_t child_index;
+    std::uint32_t structural_child_index;  // among the parent's children that are not extras
+    TSSymbol alias;                        // the name the parent's production gives it; 0 for none
+    bool visible;
+  };
+  enum class Step { None, Hidden, Visible };
+
+  Step step_into(std::uint32_t depth, std::uint32_t index, std::uint32_t bytes, TSPoint point,
+                 std::uint32_t structural);
+  void descend_to_visible();
+  TSNode node_at(std::uint32_t depth) const;
+  // The depth of the nearest visible level above `depth`; 0 is the start.
+  std::uint32_t visible_above(std::uint32_t depth) const;
+
+  const TSTree* tree_;
+  const TSLanguage* language_;
+  std::vector<Entry> entries_;  // [0, size_) in use; the rest kept for reuse
+  std::uint32_t size_ = 1;
+};
+
+}  // namespace quorvel::parser
