@@ -2,18 +2,23 @@
 // extension, the rest is its content. Under every parser version, every
 // symbol must resolve by its identifier to the first symbol with that
 // identifier, and the symbol found at a symbol's start must lie within it.
+// The symbol walk's cursor must take the moves tree-sitter's own cursor
+// takes and stand on the same nodes.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "code_file/code_file.h"
 #include "parser/languages.h"
+#include "parser/tree_walk.h"
 
 namespace {
 
@@ -43,6 +48,45 @@ void check(const std::string& path, const char* version) {
   }
 }
 
+bool same_node(TSNode a, TSNode b) {
+  return a.id == b.id && a.tree == b.tree && std::equal(std::begin(a.context), std::end(a.context), b.context);
+}
+
+void check_walk(std::string_view text, const TSLanguage* grammar) {
+  TSParser* parser = ts_parser_new();
+  TSTree* tree = ts_parser_set_language(parser, grammar)
+                     ? ts_parser_parse_string(parser, nullptr, text.data(), static_cast<std::uint32_t>(text.size()))
+                     : nullptr;
+  ts_parser_delete(parser);
+  if (tree == nullptr) return;
+  TSTreeCursor cursor = ts_tree_cursor_new(ts_tree_root_node(tree));
+  quorvel::parser::TreeWalk walk(ts_tree_root_node(tree));
+  auto agree = [&](bool went, bool walked) {
+    if (went != walked) __builtin_trap();
+    const TSNode node = ts_tree_cursor_current_node(&cursor);
+    if (!same_node(node, walk.current_node()) || ts_node_symbol(node) != walk.current_symbol() ||
+        (ts_node_child_count(node) > 0) != walk.current_has_children()) {
+      __builtin_trap();
+    }
+    TSTreeCursor up = ts_tree_cursor_copy(&cursor);
+    const TSNode parent = ts_tree_cursor_goto_parent(&up) ? ts_tree_cursor_current_node(&up) : TSNode{};
+    ts_tree_cursor_delete(&up);
+    if (!same_node(parent, walk.parent_node())) __builtin_trap();
+    return went;
+  };
+  for (bool walking = true; walking;) {
+    if (agree(ts_tree_cursor_goto_first_child(&cursor), walk.goto_first_child())) continue;
+    while (!agree(ts_tree_cursor_goto_next_sibling(&cursor), walk.goto_next_sibling())) {
+      if (!agree(ts_tree_cursor_goto_parent(&cursor), walk.goto_parent())) {
+        walking = false;
+        break;
+      }
+    }
+  }
+  ts_tree_cursor_delete(&cursor);
+  ts_tree_delete(tree);
+}
+
 // Every extension of every language, in table order.
 const std::vector<std::string_view>& all_extensions() {
   static const std::vector<std::string_view> extensions = [] {
@@ -65,5 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   for (const char* version : {"0.1", "0.2", "0.3", "0.4", "0.5"}) check(path, version);
+  check_walk(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1),
+             quorvel::code_file::language_grammar(quorvel::code_file::get_language(path)));
   return 0;
 }

@@ -8,14 +8,13 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "code_file/code_file.h"
 #include "parser/tree_walk.h"
+#include "test_support.h"
 
 namespace quorvel::testing {
 namespace {
@@ -91,11 +90,6 @@ struct WithWalk {
   TreeWalk walk;
 };
 
-std::string read_fixture(const std::string& file) {
-  std::ifstream in(std::string(QUORVEL_SOURCE_DIR) + "/tests/fixtures/languages/" + file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(TreeWalkTest, StopsWhereTreeSittersCursorStops) {
   struct TreeDeleter {
     void operator()(TSTree* tree) const { ts_tree_delete(tree); }
@@ -110,7 +104,7 @@ TEST(TreeWalkTest, StopsWhereTreeSittersCursorStops) {
   std::vector<Input> inputs;
   for (const std::string file : {"cart.js", "queue.ts", "panel.tsx", "theme.css", "stack.rs", "inventory.py",
                                  "router.go", "Ledger.java", "ring.c", "matrix.cpp", "shelf.rb", "Basket.php"}) {
-    const std::string whole = read_fixture(file);
+    const std::string whole = read_text(std::string(QUORVEL_SOURCE_DIR) + "/tests/fixtures/languages/" + file);
     ASSERT_FALSE(whole.empty()) << file;
     inputs.push_back({file, whole, false});
     inputs.push_back({file, whole.substr(0, whole.size() / 2) + "\n({[\n", true});
