@@ -4,6 +4,7 @@
 #include "code_file/code_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <tuple>
 #include <iterator>
@@ -67,8 +68,10 @@ bool point_less_equal(TSPoint a, TSPoint b) { return a.row < b.row || (a.row == 
 // Whether the file's end holds a syntax error: its last child, passing over
 // sound extras (comments), since a stray token the parser skipped is an
 // extra too. Where brackets do not pair up, the error shows there. One pass
-// over the children with a walk: a child by index costs its index.
+// over the children with a walk: a child by index costs its index; a tree
+// without errors (a node's errors count in its ancestors') has none to find.
 bool ends_in_error(TSNode root) {
+  if (!ts_node_has_error(root)) return false;
   TreeWalk children(root);
   bool ends = false;
   if (!children.goto_first_child()) return false;
@@ -83,7 +86,7 @@ bool ends_in_error(TSNode root) {
   return ends;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // Per rules: whether identifiers end with an ordinal where they would repeat.
 template <typename Rules>
@@ -105,14 +108,28 @@ struct TextHash {
   std::uint64_t p = 1;  // kBase to the power of the length
   std::uint64_t n = 0;  // the length
 
-  void add_text(std::string_view text) {
+  constexpr void add_text(std::string_view text) {
+    std::uint64_t count = 0;
     for (const char c : text) {
       if (is_blank(c)) continue;
       h = h * kBase + static_cast<unsigned char>(c);
-      p *= kBase;
-      ++n;
+      ++count;
     }
+    p *= power(count);
+    n += count;
   }
+  // kBase to the power of `count`, from a table of the powers below 64.
+  static constexpr std::uint64_t power(std::uint64_t count) {
+    std::uint64_t result = 1;
+    for (; count >= kPowers.size(); count -= kPowers.size() - 1) result *= kPowers.back();
+    return result * kPowers[count];
+  }
+  static constexpr std::array<std::uint64_t, 64> kPowers = [] {
+    std::array<std::uint64_t, 64> powers{};
+    powers[0] = 1;
+    for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * kBase;
+    return powers;
+  }();
   void add(const TextHash& after) {
     h = h * after.p + after.h;
     p *= after.p;
@@ -149,6 +166,13 @@ struct OpenNode {
   std::uint64_t offset = 0;
 };
 constexpr std::uint32_t kWholeText = 0x80000000U;
+
+// A nested container in its parent's text with nested containers left out.
+constexpr TextHash kElidedContainer = [] {
+  TextHash braces;
+  braces.add_text("{}");
+  return braces;
+}();
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
@@ -317,10 +341,13 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
       stack.push_back({rules.get_node_string(node, kind), kRootNode});
     }
     if constexpr (kFingerprints<Rules>) {
+      const std::size_t depth = stack.size();
+      if (open.size() < depth) open.emplace_back();
+      OpenNode& opened = open[depth - 1];
+      OpenNode* const parent = depth > 1 ? &open[depth - 2] : nullptr;
       const std::uint32_t start = ts_node_start_byte(node);
-      if (stack.size() > 1) read_up_to(open[stack.size() - 2], start);
-      if (open.size() < stack.size()) open.emplace_back();
-      OpenNode& opened = open[stack.size() - 1];
+      if (parent != nullptr) read_up_to(*parent, start);
+      const bool in_container = parent == nullptr || parent->container;
       opened.elided = {};
       opened.whole = {};
       opened.read = start;
@@ -328,18 +355,17 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
       opened.container = rules.is_container(kind);
       opened.waiting.clear();
       opened.statement = kNoStatement;
-      opened.enclosing = stack.size() == 1 ? kNoStatement : open[stack.size() - 2].enclosing;
+      opened.enclosing = parent == nullptr ? kNoStatement : parent->enclosing;
       // The parent has read its text up to this node's start.
-      if (stack.size() == 1 || open[stack.size() - 2].container) {
-        opened.statement_frame = static_cast<std::uint32_t>(stack.size() - 1);
+      if (in_container) {
+        opened.statement_frame = static_cast<std::uint32_t>(depth - 1);
         opened.offset = 0;
       } else {
-        const OpenNode& parent = open[stack.size() - 2];
-        opened.statement_frame = parent.statement_frame;
-        opened.offset = parent.offset + parent.whole.n;
+        opened.statement_frame = parent->statement_frame;
+        opened.offset = parent->offset + parent->whole.n;
       }
       // Named children of the root and of containers are statements.
-      if ((stack.size() == 1 || open[stack.size() - 2].container) && ts_node_is_named(node)) {
+      if (in_container && ts_node_is_named(node)) {
         const auto index = static_cast<std::uint32_t>(statements_.size());
         statements_.push_back({opened.enclosing, 0, ts_node_has_error(node)});
         opened.statement = index;
@@ -378,20 +404,17 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
   auto pop = [&] {
     if (stack.empty()) return;
     if constexpr (kFingerprints<Rules>) {
-      OpenNode& closed = open[stack.size() - 1];
+      const std::size_t depth = stack.size();
+      OpenNode& closed = open[depth - 1];
       read_up_to(closed, closed.end);
       if (closed.statement != kNoStatement) statements_[closed.statement].outline = closed.elided.fingerprint();
       for (const std::uint32_t slot : closed.waiting) {
         prints_[slot & ~kWholeText] = (slot & kWholeText) ? closed.whole.fingerprint() : closed.elided.fingerprint();
       }
-      if (stack.size() > 1) {
-        OpenNode& parent = open[stack.size() - 2];
+      if (depth > 1) {
+        OpenNode& parent = open[depth - 2];
         parent.whole.add(closed.whole);
-        if (closed.container) {
-          parent.elided.add_text("{}");
-        } else {
-          parent.elided.add(closed.elided);
-        }
+        parent.elided.add(closed.container ? kElidedContainer : closed.elided);
         parent.read = std::max(parent.read, closed.end);
       }
     }
