@@ -16,66 +16,71 @@ extern "C" {
 namespace quorvel::parser {
 namespace {
 
-const Subtree& subtree_of(const void* place) { return *static_cast<const Subtree*>(place); }
+const Subtree& subtree_at(const void* siblings, std::uint32_t index) {
+  return static_cast<const Subtree*>(siblings)[index];
+}
 
 // Levels kept from the start; deeper trees grow the list.
 constexpr std::size_t kInitialDepth = 32;
 
 }  // namespace
 
+// The starting node stands alone: an array of one, with no aliases.
 TreeWalk::TreeWalk(TSNode node) : tree_(node.tree), language_(ts_tree_language(node.tree)), entries_(kInitialDepth) {
-  const Subtree& start = subtree_of(node.id);
+  const bool extra = ts_subtree_extra(subtree_at(node.id, 0));
   entries_[0] = {node.id,
+                 nullptr,
+                 1,
+                 0,
+                 0,
                  ts_node_start_byte(node),
                  ts_node_start_point(node),
-                 0,
-                 0,
-                 ts_subtree_extra(start) ? TSSymbol{0} : static_cast<TSSymbol>(node.context[3]),
+                 extra ? TSSymbol{0} : static_cast<TSSymbol>(node.context[3]),
                  true};
 }
 
-// Looks through the children of the level above `depth` from `index` on (the
-// child at `index` starting at `bytes` and `point`, `structural` of the
-// children before it not extras) for the first that is visible or holds a
-// visible node, and sets it at `depth`; with none, changes nothing.
-TreeWalk::Step TreeWalk::step_into(std::uint32_t depth, std::uint32_t index, std::uint32_t bytes, TSPoint point,
-                                   std::uint32_t structural) {
-  const Subtree parent = subtree_of(entries_[depth - 1].subtree);
-  const Subtree* children = ts_subtree_children(parent);
-  const std::uint32_t count = parent.ptr->child_count;
-  const TSSymbol* aliases = ts_language_alias_sequence(language_, parent.ptr->production_id);
-  Length position = {bytes, point};
-  for (; index < count; ++index) {
-    const Subtree child = children[index];
+[[gnu::always_inline]] inline TreeWalk::Step TreeWalk::step_to(std::uint32_t depth, Entry from) {
+  Length position = {from.bytes, from.point};
+  for (std::uint32_t index = from.child_index; index < from.sibling_count; ++index) {
+    const Subtree child = subtree_at(from.siblings, index);
     if (index > 0) position = length_add(position, ts_subtree_padding(child));
     const bool extra = ts_subtree_extra(child);
-    const TSSymbol alias = !extra && aliases != nullptr ? aliases[structural] : 0;
+    const TSSymbol alias = !extra && from.aliases != nullptr ? from.aliases[from.structural_child_index] : 0;
     const bool visible = ts_subtree_visible(child) || alias != 0;
     if (visible || ts_subtree_visible_child_count(child) > 0) {
       if (entries_.size() <= depth) entries_.resize(2 * entries_.size());
-      entries_[depth] = {&children[index], position.bytes, position.extent, index, structural, alias, visible};
+      from.child_index = index;
+      from.bytes = position.bytes;
+      from.point = position.extent;
+      from.alias = alias;
+      from.visible = visible;
+      entries_[depth] = from;
       size_ = depth + 1;
       return visible ? Step::Visible : Step::Hidden;
     }
-    if (!extra) ++structural;
+    if (!extra) ++from.structural_child_index;
     position = length_add(position, ts_subtree_size(child));
   }
   return Step::None;
 }
 
+[[gnu::always_inline]] inline TreeWalk::Step TreeWalk::step_down(std::uint32_t depth) {
+  const Entry& parent_entry = entries_[depth - 1];
+  const Subtree parent = subtree_at(parent_entry.siblings, parent_entry.child_index);
+  if (ts_subtree_child_count(parent) == 0) return Step::None;
+  return step_to(depth, {ts_subtree_children(parent), ts_language_alias_sequence(language_, parent.ptr->production_id),
+                         parent.ptr->child_count, 0, 0, parent_entry.bytes, parent_entry.point, 0, false});
+}
+
 // From a hidden level on top down to its first visible node: a hidden node
 // is entered only when it holds one.
 void TreeWalk::descend_to_visible() {
-  for (;;) {
-    const Entry& top = entries_[size_ - 1];
-    if (step_into(size_, 0, top.bytes, top.point, 0) != Step::Hidden) return;
+  while (step_down(size_) == Step::Hidden) {
   }
 }
 
 bool TreeWalk::goto_first_child() {
-  const Entry& top = entries_[size_ - 1];
-  if (ts_subtree_child_count(subtree_of(top.subtree)) == 0) return false;
-  switch (step_into(size_, 0, top.bytes, top.point, 0)) {
+  switch (step_down(size_)) {
     case Step::None: return false;
     case Step::Hidden: descend_to_visible(); return true;
     case Step::Visible: return true;
@@ -85,11 +90,14 @@ bool TreeWalk::goto_first_child() {
 
 bool TreeWalk::goto_next_sibling() {
   for (std::uint32_t depth = size_ - 1; depth > 0; --depth) {
-    const Entry& entry = entries_[depth];
-    const Subtree& current = subtree_of(entry.subtree);
-    const Length end = length_add({entry.bytes, entry.point}, ts_subtree_size(current));
-    const std::uint32_t structural = entry.structural_child_index + (ts_subtree_extra(current) ? 0 : 1);
-    switch (step_into(depth, entry.child_index + 1, end.bytes, end.extent, structural)) {
+    Entry next = entries_[depth];
+    const Subtree& current = subtree_at(next.siblings, next.child_index);
+    const Length end = length_add({next.bytes, next.point}, ts_subtree_size(current));
+    if (!ts_subtree_extra(current)) ++next.structural_child_index;
+    ++next.child_index;
+    next.bytes = end.bytes;
+    next.point = end.extent;
+    switch (step_to(depth, next)) {
       case Step::None: break;
       case Step::Hidden: descend_to_visible(); return true;
       case Step::Visible: return true;
@@ -113,19 +121,21 @@ bool TreeWalk::goto_parent() {
 
 TSNode TreeWalk::node_at(std::uint32_t depth) const {
   const Entry& entry = entries_[depth];
-  return ts_node_new(tree_, static_cast<const Subtree*>(entry.subtree), {entry.bytes, entry.point}, entry.alias);
+  return ts_node_new(tree_, &subtree_at(entry.siblings, entry.child_index), {entry.bytes, entry.point}, entry.alias);
 }
 
 TSNode TreeWalk::current_node() const { return node_at(size_ - 1); }
 
 TSSymbol TreeWalk::current_symbol() const {
   const Entry& entry = entries_[size_ - 1];
-  const TSSymbol symbol = entry.alias != 0 ? entry.alias : ts_subtree_symbol(subtree_of(entry.subtree));
+  const TSSymbol symbol = entry.alias != 0 ? entry.alias
+                                           : ts_subtree_symbol(subtree_at(entry.siblings, entry.child_index));
   return ts_language_public_symbol(language_, symbol);
 }
 
 bool TreeWalk::current_has_children() const {
-  return ts_subtree_visible_child_count(subtree_of(entries_[size_ - 1].subtree)) > 0;
+  const Entry& entry = entries_[size_ - 1];
+  return ts_subtree_visible_child_count(subtree_at(entry.siblings, entry.child_index)) > 0;
 }
 
 TSNode TreeWalk::parent_node() const {

@@ -35,18 +35,25 @@ class TreeWalk {
   // levels included: a hidden node (a repetition, an inlined rule) is one
   // the grammar does not show, whose children stand in its parent's place.
   struct Entry {
-    const void* subtree;  // the node's place in its parent's child array
-    std::uint32_t bytes;  // where the node starts
-    TSPoint point;
+    const void* siblings;         // its parent's child array, the node at child_index
+    const TSSymbol* aliases;      // the names its parent's production gives; null for none
+    std::uint32_t sibling_count;  // the parent's children
     std::uint32_t child_index;
     std::uint32_t structural_child_index;  // among the parent's children that are not extras
-    TSSymbol alias;                        // the name the parent's production gives it; 0 for none
+    std::uint32_t bytes;                   // where the node starts
+    TSPoint point;
+    TSSymbol alias;  // the name its parent's production gives it; 0 for none
     bool visible;
   };
   enum class Step { None, Hidden, Visible };
 
-  Step step_into(std::uint32_t depth, std::uint32_t index, std::uint32_t bytes, TSPoint point,
-                 std::uint32_t structural);
+  // Sets at `depth` the first child from `from.child_index` on, among the
+  // parent's children that `from` holds, that is visible or holds a visible
+  // node; `from` gives that child's position and structural index. With
+  // none, nothing changes.
+  Step step_to(std::uint32_t depth, Entry from);
+  // Into the children of the level at `depth - 1`.
+  Step step_down(std::uint32_t depth);
   void descend_to_visible();
   TSNode node_at(std::uint32_t depth) const;
   // The depth of the nearest visible level above `depth`; 0 is the start.
