@@ -318,30 +318,29 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
   };
 
   TreeWalk walk(root);
-  // Pushes `node` unless it is a leaf that is neither a symbol nor a
-  // container: such a leaf adds nothing to the walk (its parent reads its
-  // bytes with the text around it, and no chain passes through it; a leaf
-  // statement, a comment say, holds no symbol whose statement it could be),
-  // and most leaves are punctuation and keywords. Answers whether it pushed.
+  // The walk's node is pushed unless it is a leaf that is neither a symbol
+  // nor a container: such a leaf adds nothing to the walk (its parent reads
+  // its bytes with the text around it, and no chain passes through it; a
+  // leaf statement, a comment say, holds no symbol whose statement it could
+  // be), and most leaves are punctuation and keywords.
   bool leaf = false;  // whether the walk's node has no children
-  auto visit = [&] {
-    const TSSymbol kind = walk.current_symbol();
+  TSSymbol kind = 0;  // the walk's node's grammar symbol
+  auto passed_over = [&] {
+    kind = walk.current_symbol();
     leaf = !walk.current_has_children();
-    if (!rules.should_include_symbol(kind) && leaf) {
-      if constexpr (kFingerprints<Rules>) {
-        if (!rules.is_container(kind)) return false;
-      } else {
-        return false;
-      }
-    }
+    if (!leaf || rules.should_include_symbol(kind)) return false;
+    if constexpr (kFingerprints<Rules>) return !rules.is_container(kind);
+    return true;
+  };
+  auto push = [&] {
     const TSNode node = walk.current_node();
     if constexpr (kTakesCursor<Rules>) {
       stack.push_back({rules.get_node_string(walk, node, kind), kRootNode});
     } else {
       stack.push_back({rules.get_node_string(node, kind), kRootNode});
     }
+    const std::size_t depth = stack.size();
     if constexpr (kFingerprints<Rules>) {
-      const std::size_t depth = stack.size();
       if (open.size() < depth) open.emplace_back();
       OpenNode& opened = open[depth - 1];
       OpenNode* const parent = depth > 1 ? &open[depth - 2] : nullptr;
@@ -372,20 +371,20 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
         opened.enclosing = index;
       }
     }
-    if (!rules.should_include_symbol(kind)) return true;
-    for (; linked < stack.size(); ++linked) {
+    if (!rules.should_include_symbol(kind)) return;
+    for (; linked < depth; ++linked) {
       const std::uint32_t parent = linked == 0 ? kRootNode : stack[linked - 1].id_node;
       id_nodes_.push_back(
           {id_length(parent) + 1 + segment_length(stack[linked].segment, kind_length(stack[linked].segment.kind)),
            parent, stack[linked].segment});
       stack[linked].id_node = static_cast<std::uint32_t>(id_nodes_.size() - 1);
     }
-    symbols_.push_back({stack.back().id_node, ts_node_start_byte(node), ts_node_end_byte(node),
+    symbols_.push_back({stack[depth - 1].id_node, ts_node_start_byte(node), ts_node_end_byte(node),
                         ts_node_start_point(node), ts_node_end_point(node), 1});
     if constexpr (kFingerprints<Rules>) {
       // The statement: the nearest of the node and its ancestors whose
       // parent is a container or the root.
-      const std::size_t top = stack.size() - 1;
+      const std::size_t top = depth - 1;
       const std::size_t statement = open[top].statement_frame;
       const std::size_t levels = top - statement;
       Symbol& added = symbols_.back();
@@ -399,6 +398,11 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
       added.print_offset = static_cast<std::uint32_t>(open[top].offset);
       added.statement = open[statement].statement;
     }
+  };
+  // Answers whether it pushed the walk's node.
+  auto visit = [&] {
+    if (passed_over()) return false;
+    push();
     return true;
   };
   auto pop = [&] {

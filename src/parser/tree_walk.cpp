@@ -119,9 +119,12 @@ bool TreeWalk::goto_parent() {
   return true;
 }
 
+// As ts_node_new makes a node, here without a call into the runtime.
 TSNode TreeWalk::node_at(std::uint32_t depth) const {
   const Entry& entry = entries_[depth];
-  return ts_node_new(tree_, &subtree_at(entry.siblings, entry.child_index), {entry.bytes, entry.point}, entry.alias);
+  return {{entry.bytes, entry.point.row, entry.point.column, entry.alias},
+          &subtree_at(entry.siblings, entry.child_index),
+          tree_};
 }
 
 TSNode TreeWalk::current_node() const { return node_at(size_ - 1); }
@@ -130,7 +133,8 @@ TSSymbol TreeWalk::current_symbol() const {
   const Entry& entry = entries_[size_ - 1];
   const TSSymbol symbol = entry.alias != 0 ? entry.alias
                                            : ts_subtree_symbol(subtree_at(entry.siblings, entry.child_index));
-  return ts_language_public_symbol(language_, symbol);
+  // As ts_language_public_symbol maps it: ERROR is its own.
+  return symbol == ts_builtin_sym_error ? symbol : language_->public_symbol_map[symbol];
 }
 
 bool TreeWalk::current_has_children() const {
@@ -139,7 +143,7 @@ bool TreeWalk::current_has_children() const {
 }
 
 TSNode TreeWalk::parent_node() const {
-  if (size_ == 1) return ts_node_new(nullptr, nullptr, length_zero(), 0);
+  if (size_ == 1) return {{0, 0, 0, 0}, nullptr, nullptr};
   return node_at(visible_above(size_ - 1));
 }
 
