@@ -56,6 +56,12 @@ TreeWalk::TreeWalk(TSNode node) : tree_(node.tree), language_(ts_tree_language(n
       from.visible = visible;
       entries_[depth] = from;
       size_ = depth + 1;
+      // The next sibling's subtree is what the walk most likely reads next,
+      // and on a large file it is seldom still in the cache.
+      if (index + 1 < from.sibling_count) {
+        const Subtree next = subtree_at(from.siblings, index + 1);
+        if (!next.data.is_inline) __builtin_prefetch(next.ptr);
+      }
       return visible ? Step::Visible : Step::Hidden;
     }
     if (!extra) ++from.structural_child_index;
