@@ -16,7 +16,8 @@ namespace quorvel::parser {
 
 class TreeWalk {
  public:
-  // A walk standing on `node`, which it never leaves upwards.
+  // A walk standing on `node` (not a null node), which it never leaves
+  // upwards.
   explicit TreeWalk(TSNode node);
 
   bool goto_first_child();
