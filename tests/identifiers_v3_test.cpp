@@ -173,6 +173,25 @@ TEST_F(IdentifiersV3Test, EverySymbolResolvesToItself) {
   }
 }
 
+// A symbol has a fingerprint at every level up to its statement, yet deep
+// nesting costs memory in proportion to the file (twice as deep, about twice
+// the memory; one record per level of every symbol would make it four
+// times), and in two identical deep statements every symbol still opens
+// itself.
+TEST_F(IdentifiersV3Test, DeepNestingCostsMemoryInProportionToTheFile) {
+  auto nested = [](std::size_t depth) {
+    std::string expression;
+    for (std::size_t level = 0; level < depth; ++level) expression += "(a, ";
+    expression += "b" + std::string(depth, ')');
+    return "x = " + expression + ";\nx = " + expression + ";\n";
+  };
+  const CodeFile shallow = parse("deep.js", nested(400));
+  const CodeFile deep = parse("deep.js", nested(800));
+  EXPECT_LT(deep.memory_size(), 3 * shallow.memory_size());
+  ASSERT_EQ(deep.symbol_count(), 2 * (800 + 2));
+  for (std::size_t i = 0; i < deep.symbol_count(); ++i) EXPECT_EQ(deep.find_symbol_by_id(deep.symbol(i).id), i);
+}
+
 // The identifiers docs/identifiers.md shows, spelled out: they are a file
 // format and must never change.
 TEST_F(IdentifiersV3Test, WorkedExamples) {

@@ -154,7 +154,8 @@ struct OpenNode {
   TextHash elided, whole;
   std::uint32_t read = 0, end = 0;
   bool container = false;
-  std::vector<std::uint32_t> waiting;
+  // The node's record of fingerprints, filled when it closes.
+  std::uint32_t print_node = 0;
   // The node's statement record when it is a statement (UINT32_MAX when not).
   std::uint32_t statement = UINT32_MAX;
   // The nearest statement among the node and its ancestors.
@@ -165,8 +166,6 @@ struct OpenNode {
   std::uint32_t statement_frame = 0;
   std::uint64_t offset = 0;
 };
-constexpr std::uint32_t kWholeText = 0x80000000U;
-
 // A nested container in its parent's text with nested containers left out.
 constexpr TextHash kElidedContainer = [] {
   TextHash braces;
@@ -270,7 +269,7 @@ errors::Result<std::string> CodeFile::read_source(const std::string& path) {
 
 std::size_t CodeFile::memory_size() const {
   return sizeof(CodeFile) + path_.size() + content_.size() + symbols_.size() * sizeof(Symbol) +
-         id_nodes_.size() * sizeof(IdNode) + prints_.size() * sizeof(std::uint32_t) +
+         id_nodes_.size() * sizeof(IdNode) + print_nodes_.size() * sizeof(PrintNode) +
          statements_.size() * sizeof(Statement) + (fingerprints_ ? symbols_.size() * sizeof(Ending) : 0);
 }
 
@@ -352,7 +351,8 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
       opened.read = start;
       opened.end = ts_node_end_byte(node);
       opened.container = rules.is_container(kind);
-      opened.waiting.clear();
+      opened.print_node = static_cast<std::uint32_t>(print_nodes_.size());
+      print_nodes_.push_back({parent == nullptr ? kNoPrintNode : parent->print_node, 0, 0});
       opened.statement = kNoStatement;
       opened.enclosing = parent == nullptr ? kNoStatement : parent->enclosing;
       // The parent has read its text up to this node's start.
@@ -388,13 +388,9 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
       const std::size_t statement = open[top].statement_frame;
       const std::size_t levels = top - statement;
       Symbol& added = symbols_.back();
-      added.prints = static_cast<std::uint32_t>(prints_.size());
+      added.print_node = open[top].print_node;
       added.print_count = static_cast<std::uint16_t>(std::min<std::size_t>(levels + 1, UINT16_MAX));
-      prints_.resize(prints_.size() + added.print_count, 0);
-      for (std::size_t level = 1; level < added.print_count; ++level) {
-        open[top - level].waiting.push_back(added.prints + static_cast<std::uint32_t>(level - 1));
-      }
-      open[top - (added.print_count - 1)].waiting.push_back((added.prints + added.print_count - 1) | kWholeText);
+      added.statement_print = open[top - (added.print_count - 1)].print_node;
       added.print_offset = static_cast<std::uint32_t>(open[top].offset);
       added.statement = open[statement].statement;
     }
@@ -411,10 +407,10 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
       const std::size_t depth = stack.size();
       OpenNode& closed = open[depth - 1];
       read_up_to(closed, closed.end);
-      if (closed.statement != kNoStatement) statements_[closed.statement].outline = closed.elided.fingerprint();
-      for (const std::uint32_t slot : closed.waiting) {
-        prints_[slot & ~kWholeText] = (slot & kWholeText) ? closed.whole.fingerprint() : closed.elided.fingerprint();
-      }
+      PrintNode& prints = print_nodes_[closed.print_node];
+      prints.elided = closed.elided.fingerprint();
+      prints.whole = closed.whole.fingerprint();
+      if (closed.statement != kNoStatement) statements_[closed.statement].outline = prints.elided;
       if (depth > 1) {
         OpenNode& parent = open[depth - 2];
         parent.whole.add(closed.whole);
@@ -693,6 +689,7 @@ std::vector<CodeFile::Ending> CodeFile::choose_endings() const {
   std::vector<std::uint64_t> places;
   std::vector<std::pair<CopyKey, std::uint32_t>> copies;
   std::vector<std::uint32_t> undecided, next;
+  std::vector<std::uint32_t> above(symbols_.size());
   for (std::size_t first = 0; first < symbols_.size(); ++first) {
     if (starts[first + 1] - starts[first] < 2) {
       // No rivals: the chain alone; in broken syntax, where the chain cannot
@@ -724,29 +721,35 @@ std::vector<CodeFile::Ending> CodeFile::choose_endings() const {
       return levels;
     };
     undecided.assign(group.begin(), group.end());
+    // Each member's ancestor at the level looked at, one step up per level.
+    for (const std::uint32_t member : group) above[member] = symbols_[member].print_node;
+    auto print_here = [&](std::uint32_t member) { return print_nodes_[above[member]].elided; };
     for (std::uint16_t level = 1, levels = deepest(undecided); level <= levels && !undecided.empty();
          ++level, levels = deepest(undecided)) {
+      for (const std::uint32_t member : group) {
+        if (level < symbols_[member].print_count) above[member] = print_nodes_[above[member]].parent;
+      }
       // How often each undecided member's print stands at this level among
       // all the members: the prints looked for, sorted, and one pass over
       // the group.
       prints.clear();
       for (const std::uint32_t member : undecided) {
-        if (level < symbols_[member].print_count) prints.push_back(print_at(symbols_[member], level));
+        if (level < symbols_[member].print_count) prints.push_back(print_here(member));
       }
       std::sort(prints.begin(), prints.end());
       prints.erase(std::unique(prints.begin(), prints.end()), prints.end());
       counts.assign(prints.size(), 0);
       for (const std::uint32_t member : group) {
         if (level >= symbols_[member].print_count) continue;
-        const auto found = std::lower_bound(prints.begin(), prints.end(), print_at(symbols_[member], level));
-        if (found != prints.end() && *found == print_at(symbols_[member], level)) ++counts[found - prints.begin()];
+        const auto found = std::lower_bound(prints.begin(), prints.end(), print_here(member));
+        if (found != prints.end() && *found == print_here(member)) ++counts[found - prints.begin()];
       }
       next.clear();
       for (const std::uint32_t member : undecided) {
         const Symbol& symbol = symbols_[member];
         const bool alone =
             level < symbol.print_count &&
-            counts[std::lower_bound(prints.begin(), prints.end(), print_at(symbol, level)) - prints.begin()] == 1;
+            counts[std::lower_bound(prints.begin(), prints.end(), print_here(member)) - prints.begin()] == 1;
         if (alone) {
           endings[member].level = level;
         } else {
@@ -794,7 +797,10 @@ std::uint32_t CodeFile::context_print(const Symbol& symbol) const {
 }
 
 std::uint32_t CodeFile::print_at(const Symbol& symbol, std::uint16_t level) const {
-  return level == kFullText ? full_print(symbol) : prints_[symbol.prints + level - 1];
+  if (level == kFullText) return full_print(symbol);
+  std::uint32_t node = symbol.print_node;
+  for (std::uint16_t up = 0; up < level; ++up) node = print_nodes_[node].parent;
+  return print_nodes_[node].elided;
 }
 
 std::string CodeFile::fingerprint_suffix(std::size_t index) const {
