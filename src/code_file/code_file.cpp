@@ -148,8 +148,7 @@ struct TextHash {
 
 // A node open in the "0.3" walk: the hashes of its text so far (whole, and
 // with nested containers left out as "{}"), how far its text has been read,
-// and the fingerprint slots waiting for it to close (kWholeText marks a slot
-// for the whole text).
+// and the record its fingerprints go to when it closes.
 struct OpenNode {
   TextHash elided, whole;
   std::uint32_t read = 0, end = 0;
