@@ -93,7 +93,7 @@ template <typename Rules>
 constexpr bool kNumbersSymbols = std::is_same_v<Rules, ParserV2>;
 // Per rules: whether node strings look at the walk ("0.2" and later).
 template <typename Rules>
-constexpr bool kTakesCursor = std::is_base_of_v<ParserV2, Rules>;
+constexpr bool kTakesWalk = std::is_base_of_v<ParserV2, Rules>;
 // Per rules: whether symbols carry fingerprints ("0.3" and later).
 template <typename Rules>
 constexpr bool kFingerprints = std::is_base_of_v<ParserV3, Rules>;
@@ -332,7 +332,7 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
   };
   auto push = [&] {
     const TSNode node = walk.current_node();
-    if constexpr (kTakesCursor<Rules>) {
+    if constexpr (kTakesWalk<Rules>) {
       stack.push_back({rules.get_node_string(walk, node, kind), kRootNode});
     } else {
       stack.push_back({rules.get_node_string(node, kind), kRootNode});
