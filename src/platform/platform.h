@@ -54,8 +54,9 @@ errors::Result<std::filesystem::path> user_data_folder();
 // next one, up to tens of megabytes, instead of handing it back to the system
 // at once: the symbol walk of a large file frees megabytes of lists, and
 // taking fresh pages for them on every parse costs a page fault per page.
-// Called once at start, before any thread; a no-op where the allocator has
-// no such setting.
+// It also merges small blocks as they are freed, so that the release of a
+// syntax tree is not paid later by an unrelated allocation. Called once at start, before any thread; a no-op where the
+// allocator has no such setting.
 void keep_freed_memory_for_reuse();
 
 }  // namespace quorvel::platform

@@ -91,10 +91,18 @@ errors::Result<std::string> executable_path() {
 // either switches the adjustment off) keep them in the heap: blocks below
 // 32 MB (the most glibc accepts) come from it, and up to 64 MB of free heap
 // top stays for the next parse.
+// Fast bins are off: a syntax tree's hundreds of thousands of small nodes,
+// freed when a parse ends, would wait there unmerged until the next large
+// allocation, which then merges them all in one go (2.7 ms after a 1 MB
+// file, charged to whatever runs next, such as the file's first
+// identifier). Without them a free merges at once, and the per-thread cache
+// still serves the small blocks freed and taken again most often; parsing,
+// the symbol walk and the release of the tree all measured as fast or faster.
 void keep_freed_memory_for_reuse() {
   constexpr int kMegabyte = 1 << 20;
   mallopt(M_MMAP_THRESHOLD, 32 * kMegabyte);
   mallopt(M_TRIM_THRESHOLD, 64 * kMegabyte);
+  mallopt(M_MXFAST, 0);
 }
 
 errors::Result<std::filesystem::path> user_config_folder() { return user_folder("XDG_CONFIG_HOME", ".config"); }
