@@ -14,7 +14,7 @@ constexpr std::string_view kCallbackKinds[] = {"arrow_function", "function_expre
 constexpr std::string_view kSkippedBeforeItem[] = {"attribute_item", "line_comment", "block_comment"};
 
 // Calls `visit` on each child of `node` in order until it answers true;
-// a cursor makes this linear in the number of children.
+// a walk makes this linear in the number of children.
 template <typename Visit>
 bool any_child(TSNode node, Visit visit) {
   TreeWalk children(node);

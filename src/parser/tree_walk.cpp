@@ -20,8 +20,10 @@ const Subtree& subtree_at(const void* siblings, std::uint32_t index) {
   return static_cast<const Subtree*>(siblings)[index];
 }
 
-// Levels kept from the start; deeper trees grow the list.
-constexpr std::size_t kInitialDepth = 32;
+// Levels kept from the start; deeper trees grow the list. Few, since many
+// walks only look over one node's children (a rule's search of them, the
+// end-of-file check) and each would otherwise clear a longer list.
+constexpr std::size_t kInitialDepth = 4;
 
 }  // namespace
 

@@ -55,8 +55,8 @@ errors::Result<std::filesystem::path> user_data_folder();
 // at once: the symbol walk of a large file frees megabytes of lists, and
 // taking fresh pages for them on every parse costs a page fault per page.
 // It also merges small blocks as they are freed, so that the release of a
-// syntax tree is not paid later by an unrelated allocation. Called once at start, before any thread; a no-op where the
-// allocator has no such setting.
+// syntax tree is not paid later by an unrelated allocation. Called once at
+// start, before any thread; a no-op where the allocator has no such setting.
 void keep_freed_memory_for_reuse();
 
 }  // namespace quorvel::platform
