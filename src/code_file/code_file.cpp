@@ -155,6 +155,9 @@ struct OpenNode {
   bool container = false;
   // The node's record of fingerprints, filled when it closes.
   std::uint32_t print_node = 0;
+  // Where its whole text's fingerprint goes once a symbol below takes the
+  // node for its statement (UINT32_MAX until then): no other is read.
+  std::uint32_t full_print = UINT32_MAX;
   // The node's statement record when it is a statement (UINT32_MAX when not).
   std::uint32_t statement = UINT32_MAX;
   // The nearest statement among the node and its ancestors.
@@ -269,7 +272,8 @@ errors::Result<std::string> CodeFile::read_source(const std::string& path) {
 std::size_t CodeFile::memory_size() const {
   return sizeof(CodeFile) + path_.size() + content_.size() + symbols_.size() * sizeof(Symbol) +
          id_nodes_.size() * sizeof(IdNode) + print_nodes_.size() * sizeof(PrintNode) +
-         statements_.size() * sizeof(Statement) + (fingerprints_ ? symbols_.size() * sizeof(Ending) : 0);
+         full_prints_.size() * sizeof(std::uint32_t) + statements_.size() * sizeof(Statement) +
+         (fingerprints_ ? symbols_.size() * sizeof(Ending) : 0);
 }
 
 // Pre-order over every node below the root with a tree walk. The name stack
@@ -351,7 +355,8 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
       opened.end = ts_node_end_byte(node);
       opened.container = rules.is_container(kind);
       opened.print_node = static_cast<std::uint32_t>(print_nodes_.size());
-      print_nodes_.push_back({parent == nullptr ? kNoPrintNode : parent->print_node, 0, 0});
+      print_nodes_.push_back({parent == nullptr ? kNoPrintNode : parent->print_node, 0});
+      opened.full_print = UINT32_MAX;
       opened.statement = kNoStatement;
       opened.enclosing = parent == nullptr ? kNoStatement : parent->enclosing;
       // The parent has read its text up to this node's start.
@@ -389,7 +394,12 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
       Symbol& added = symbols_.back();
       added.print_node = open[top].print_node;
       added.print_count = static_cast<std::uint16_t>(std::min<std::size_t>(levels + 1, UINT16_MAX));
-      added.statement_print = open[top - (added.print_count - 1)].print_node;
+      OpenNode& spelled = open[top - (added.print_count - 1)];
+      if (spelled.full_print == UINT32_MAX) {
+        spelled.full_print = static_cast<std::uint32_t>(full_prints_.size());
+        full_prints_.push_back(0);
+      }
+      added.statement_print = spelled.full_print;
       added.print_offset = static_cast<std::uint32_t>(open[top].offset);
       added.statement = open[statement].statement;
     }
@@ -406,10 +416,10 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
       const std::size_t depth = stack.size();
       OpenNode& closed = open[depth - 1];
       read_up_to(closed, closed.end);
-      PrintNode& prints = print_nodes_[closed.print_node];
-      prints.elided = closed.elided.fingerprint();
-      prints.whole = closed.whole.fingerprint();
-      if (closed.statement != kNoStatement) statements_[closed.statement].outline = prints.elided;
+      const std::uint32_t elided = closed.elided.fingerprint();
+      print_nodes_[closed.print_node].elided = elided;
+      if (closed.full_print != UINT32_MAX) full_prints_[closed.full_print] = closed.whole.fingerprint();
+      if (closed.statement != kNoStatement) statements_[closed.statement].outline = elided;
       if (depth > 1) {
         OpenNode& parent = open[depth - 2];
         parent.whole.add(closed.whole);

@@ -112,8 +112,8 @@ class CodeFile {
     std::uint32_t ordinal;
     // "0.3": the symbol's fingerprints: at levels 1 .. print_count - 1 those
     // of the ancestors of its own node (print_nodes_[print_node]) with
-    // nested containers left out, then its statement's whole text (that of
-    // print_nodes_[statement_print]).
+    // nested containers left out, then its statement's whole text
+    // (full_prints_[statement_print]).
     std::uint32_t print_node = 0;
     std::uint32_t statement_print = 0;
     std::uint16_t print_count = 0;
@@ -157,13 +157,13 @@ class CodeFile {
   static constexpr std::uint16_t kFullText = UINT16_MAX;
 
   // "0.3": a node the walk kept (one that is a symbol, a container or holds
-  // a symbol), with the fingerprints of its text: with nested containers
-  // left out, and whole. One per node, so that a symbol's fingerprints at
-  // every level cost nothing per level however deep the nesting.
+  // a symbol), with the fingerprint of its text with nested containers left
+  // out. One per node, so that a symbol's fingerprints at every level cost
+  // nothing per level however deep the nesting. Whole texts' fingerprints
+  // are kept apart (full_prints_), for symbols' statements alone.
   struct PrintNode {
     std::uint32_t parent = kNoPrintNode;
     std::uint32_t elided = 0;
-    std::uint32_t whole = 0;
   };
   static constexpr std::uint32_t kNoPrintNode = UINT32_MAX;
 
@@ -202,7 +202,7 @@ class CodeFile {
   // The endings, chosen on the first call.
   const std::vector<Ending>& endings() const;
   std::uint32_t print_at(const Symbol& symbol, std::uint16_t level) const;
-  std::uint32_t full_print(const Symbol& symbol) const { return print_nodes_[symbol.statement_print].whole; }
+  std::uint32_t full_print(const Symbol& symbol) const { return full_prints_[symbol.statement_print]; }
   std::string fingerprint_suffix(std::size_t index) const;
   // "0.5": which statements stand in broken syntax, and whether a symbol does.
   void mark_broken_syntax(bool ends_in_error);
@@ -246,8 +246,9 @@ class CodeFile {
   const TSLanguage* grammar_ = nullptr;
   std::vector<Symbol> symbols_;
   std::vector<IdNode> id_nodes_;
-  std::vector<PrintNode> print_nodes_;  // "0.3", by Symbol::print_node
-  std::vector<Statement> statements_;   // "0.3", by Symbol::statement
+  std::vector<PrintNode> print_nodes_;      // "0.3", by Symbol::print_node
+  std::vector<std::uint32_t> full_prints_;  // "0.3", by Symbol::statement_print
+  std::vector<Statement> statements_;       // "0.3", by Symbol::statement
   // "0.3": shared by no other file; a pointer so that a built file can move.
   std::unique_ptr<LazyEndings> endings_ = std::make_unique<LazyEndings>();
   bool fingerprints_ = false;          // identifiers end with a fingerprint ("0.3" and later)
