@@ -454,9 +454,10 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
 }
 
 std::vector<std::uint64_t> CodeFile::segment_hashes() const {
-  std::vector<std::uint64_t> hashes(id_nodes_.size());
-  for (std::size_t index = 0; index < id_nodes_.size(); ++index) {
-    const NodeString& segment = id_nodes_[index].segment;
+  std::vector<std::uint64_t> hashes;
+  hashes.reserve(id_nodes_.size());
+  for (const IdNode& node : id_nodes_) {
+    const NodeString& segment = node.segment;
     std::uint64_t h = (0xcbf29ce484222325ULL ^ (static_cast<std::uint64_t>(segment.kind) << 1 | segment.has_text)) *
                       0x100000001b3ULL;
     if (segment.has_text) {
@@ -481,7 +482,7 @@ std::vector<std::uint64_t> CodeFile::segment_hashes() const {
         h = (h ^ word ^ static_cast<std::uint64_t>(text.size()) << 56) * 0x9e3779b97f4a7c15ULL;
       }
     }
-    hashes[index] = h ^ (h >> 29);
+    hashes.push_back(h ^ (h >> 29));
   }
   return hashes;
 }
@@ -505,33 +506,38 @@ bool CodeFile::same_segment(const NodeString& a, const NodeString& b) const {
 // their parents); an entry is reused only when its first symbol spells the
 // same chain, so a hash collision never merges two.
 std::vector<std::uint32_t> CodeFile::chain_classes(const std::vector<std::uint64_t>& segments) const {
-  std::vector<std::uint64_t> hashes(id_nodes_.size());
+  std::vector<std::uint64_t> hashes;
+  hashes.reserve(id_nodes_.size());
   for (std::size_t index = 0; index < id_nodes_.size(); ++index) {
     const IdNode& node = id_nodes_[index];
     const std::uint64_t h = node.parent == kRootNode ? 0xcbf29ce484222325ULL : hashes[node.parent];
-    hashes[index] = (h ^ segments[index]) * 0x100000001b3ULL;
+    hashes.push_back((h ^ segments[index]) * 0x100000001b3ULL);
   }
+  // An entry keeps the top half of its chain's hash to pass over most
+  // other chains without reading them; same_id decides.
   struct Entry {
-    std::uint64_t hash;
+    std::uint32_t tag;
     std::uint32_t first;  // index of the first symbol; UINT32_MAX when empty
   };
   std::size_t capacity = 16;
   while (capacity < 2 * symbols_.size()) capacity *= 2;
   std::vector<Entry> table(capacity, Entry{0, UINT32_MAX});
-  std::vector<std::uint32_t> classes(symbols_.size());
+  std::vector<std::uint32_t> classes;
+  classes.reserve(symbols_.size());
   for (std::size_t index = 0; index < symbols_.size(); ++index) {
     const std::uint32_t own = symbols_[index].id_node;
     const std::uint64_t h = hashes[own];
+    const auto tag = static_cast<std::uint32_t>(h >> 32);
     std::size_t slot = static_cast<std::size_t>((h ^ (h >> 32)) * 0x9e3779b97f4a7c15ULL >> 7) & (capacity - 1);
     for (;; slot = (slot + 1) & (capacity - 1)) {
       Entry& entry = table[slot];
       if (entry.first == UINT32_MAX) {
-        entry = {h, static_cast<std::uint32_t>(index)};
+        entry = {tag, static_cast<std::uint32_t>(index)};
         break;
       }
-      if (entry.hash == h && same_id(symbols_[entry.first].id_node, own)) break;
+      if (entry.tag == tag && same_id(symbols_[entry.first].id_node, own)) break;
     }
-    classes[index] = table[slot].first;
+    classes.push_back(table[slot].first);
   }
   return classes;
 }
@@ -598,8 +604,9 @@ std::vector<CodeFile::Ending> CodeFile::choose_endings() const {
   std::vector<Ending> endings(symbols_.size());
   const std::vector<std::uint64_t> segments = segment_hashes();
   const std::vector<std::uint32_t> classes = chain_classes(segments);
-  std::vector<std::uint32_t> root(symbols_.size());
-  for (std::size_t index = 0; index < symbols_.size(); ++index) root[index] = static_cast<std::uint32_t>(index);
+  std::vector<std::uint32_t> root;
+  root.reserve(symbols_.size());
+  for (std::size_t index = 0; index < symbols_.size(); ++index) root.push_back(static_cast<std::uint32_t>(index));
   auto find = [&](std::uint32_t at) {
     while (root[at] != at) at = root[at] = root[root[at]];
     return at;
