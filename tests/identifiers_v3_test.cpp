@@ -192,6 +192,37 @@ TEST_F(IdentifiersV3Test, DeepNestingCostsMemoryInProportionToTheFile) {
   for (std::size_t i = 0; i < deep.symbol_count(); ++i) EXPECT_EQ(deep.find_symbol_by_id(deep.symbol(i).id), i);
 }
 
+// Deep copies of one statement: each symbol matches its copy at every level,
+// so both end with the statement's text and their ordinal among the copies;
+// a third statement that differs only at its innermost leaf is told apart at
+// the first level. Nesting deeper than a group's search reaches by level
+// takes the same endings (in time that grows with the file, not its square).
+TEST_F(IdentifiersV3Test, DeepCopiesOfAStatementEndWithTheirOrdinal) {
+  constexpr std::size_t kDepth = 150;
+  auto nested = [](const char* leaf) {
+    std::string expression;
+    for (std::size_t level = 0; level < kDepth; ++level) expression += "(a, ";
+    return "x = " + expression + leaf + std::string(kDepth, ')') + ";\n";
+  };
+  for (const char* version : {"0.3", "0.5"}) {
+    const CodeFile file = parse("copies.js", nested("b") + nested("b") + nested("c"), version);
+    const auto a = uses(file, "a");
+    ASSERT_EQ(a.size(), 3 * kDepth) << version;
+    for (std::size_t i = 0; i < kDepth; ++i) {
+      const std::string first = file.symbol(a[i]).id, second = file.symbol(a[kDepth + i]).id;
+      const std::string other = file.symbol(a[2 * kDepth + i]).id;
+      ASSERT_TRUE(first.ends_with(":#1/2")) << version << " " << i;
+      EXPECT_EQ(second, first.substr(0, first.size() - 5) + ":#2/2") << version << " " << i;
+      EXPECT_NE(first.find(":@s"), std::string::npos) << version << " " << i;
+      EXPECT_NE(other.find(":a:@1-"), std::string::npos) << version << " " << i;
+      EXPECT_EQ(other.find(":#"), std::string::npos) << version << " " << i;
+    }
+    for (std::size_t i = 0; i < file.symbol_count(); ++i) {
+      EXPECT_EQ(file.find_symbol_by_id(file.symbol(i).id), i) << version;
+    }
+  }
+}
+
 // The identifiers docs/identifiers.md shows, spelled out: they are a file
 // format and must never change.
 TEST_F(IdentifiersV3Test, WorkedExamples) {

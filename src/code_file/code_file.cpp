@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <span>
 #include <type_traits>
 #include <unordered_map>
@@ -355,7 +356,8 @@ void CodeFile::parse_file(TSNode root, const Rules& rules) {
       opened.end = ts_node_end_byte(node);
       opened.container = rules.is_container(kind);
       opened.print_node = static_cast<std::uint32_t>(print_nodes_.size());
-      print_nodes_.push_back({parent == nullptr ? kNoPrintNode : parent->print_node, 0});
+      // A statement's record is the top of its symbols' levels.
+      print_nodes_.push_back({in_container ? kNoPrintNode : parent->print_node, 0});
       opened.full_print = UINT32_MAX;
       opened.statement = kNoStatement;
       opened.enclosing = parent == nullptr ? kNoStatement : parent->enclosing;
@@ -524,6 +526,7 @@ std::vector<std::uint32_t> CodeFile::chain_classes(const std::vector<std::uint64
   std::vector<Entry> table(capacity, Entry{0, UINT32_MAX});
   std::vector<std::uint32_t> classes;
   classes.reserve(symbols_.size());
+  std::vector<std::uint32_t> known;  // id nodes proven to end the same identifier, once chains run deep
   for (std::size_t index = 0; index < symbols_.size(); ++index) {
     const std::uint32_t own = symbols_[index].id_node;
     const std::uint64_t h = hashes[own];
@@ -535,7 +538,7 @@ std::vector<std::uint32_t> CodeFile::chain_classes(const std::vector<std::uint64
         entry = {tag, static_cast<std::uint32_t>(index)};
         break;
       }
-      if (entry.tag == tag && same_id(symbols_[entry.first].id_node, own)) break;
+      if (entry.tag == tag && same_id(symbols_[entry.first].id_node, own, known)) break;
     }
     classes.push_back(table[slot].first);
   }
@@ -706,6 +709,7 @@ std::vector<CodeFile::Ending> CodeFile::choose_endings() const {
   std::vector<std::pair<CopyKey, std::uint32_t>> copies;
   std::vector<std::uint32_t> undecided, next;
   std::vector<std::uint32_t> above(symbols_.size());
+  std::vector<std::uint32_t> path_classes;  // made for the first deep group
   for (std::size_t first = 0; first < symbols_.size(); ++first) {
     if (starts[first + 1] - starts[first] < 2) {
       // No rivals: the chain alone; in broken syntax, where the chain cannot
@@ -737,6 +741,17 @@ std::vector<CodeFile::Ending> CodeFile::choose_endings() const {
       return levels;
     };
     undecided.assign(group.begin(), group.end());
+    // A member whose levels spell the same prints as another member's, all
+    // the way up to its statement (copies of one statement), is decided at
+    // none: on deep levels it is left out of the search, which would
+    // otherwise look at every level of every copy.
+    const bool twins_left_out = deepest(undecided) > kDeepLevels;
+    if (twins_left_out) {
+      if (path_classes.empty()) path_classes = print_path_classes();
+      const std::vector<std::uint32_t> twins = twins_among(undecided, path_classes);
+      std::erase_if(undecided,
+                    [&](std::uint32_t member) { return std::binary_search(twins.begin(), twins.end(), member); });
+    }
     // Each member's ancestor at the level looked at, one step up per level.
     for (const std::uint32_t member : group) above[member] = symbols_[member].print_node;
     auto print_here = [&](std::uint32_t member) { return print_nodes_[above[member]].elided; };
@@ -774,6 +789,12 @@ std::vector<CodeFile::Ending> CodeFile::choose_endings() const {
       }
       std::swap(undecided, next);
     }
+    if (twins_left_out) {
+      undecided.clear();
+      for (const std::uint32_t member : group) {
+        if (endings[member].level == 0) undecided.push_back(member);
+      }
+    }
     if (undecided.empty()) continue;
     // Within one statement's text the offset tells symbols apart; identical
     // statements, by the statement that holds their block; the ordinal and
@@ -805,6 +826,37 @@ std::vector<CodeFile::Ending> CodeFile::choose_endings() const {
     }
   }
   return endings;
+}
+
+std::vector<std::uint32_t> CodeFile::print_path_classes() const {
+  std::vector<std::uint32_t> classes;
+  classes.reserve(print_nodes_.size());
+  // Keyed by the class above (UINT32_MAX for a statement's record) and the print.
+  std::unordered_map<std::uint64_t, std::uint32_t> interned;
+  for (const PrintNode& node : print_nodes_) {
+    const std::uint64_t above = node.parent == kNoPrintNode ? UINT32_MAX : classes[node.parent];
+    const auto made = interned.try_emplace(above << 32 | node.elided, static_cast<std::uint32_t>(interned.size()));
+    classes.push_back(made.first->second);
+  }
+  return classes;
+}
+
+std::vector<std::uint32_t> CodeFile::twins_among(const std::vector<std::uint32_t>& members,
+                                                 const std::vector<std::uint32_t>& path_classes) const {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> paths;  // the class of its parent's record, the member
+  for (const std::uint32_t member : members) {
+    const Symbol& symbol = symbols_[member];
+    if (symbol.print_count >= 2) paths.emplace_back(path_classes[print_nodes_[symbol.print_node].parent], member);
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::uint32_t> twins;
+  for (std::size_t at = 0; at < paths.size(); ++at) {
+    const bool twin = (at > 0 && paths[at - 1].first == paths[at].first) ||
+                      (at + 1 < paths.size() && paths[at + 1].first == paths[at].first);
+    if (twin) twins.push_back(paths[at].second);
+  }
+  std::sort(twins.begin(), twins.end());
+  return twins;
 }
 
 std::uint32_t CodeFile::context_print(const Symbol& symbol) const {
@@ -839,12 +891,30 @@ std::string CodeFile::fingerprint_suffix(std::size_t index) const {
   return out;
 }
 
-bool CodeFile::same_id(std::uint32_t a, std::uint32_t b) const {
-  for (; a != b; a = id_nodes_[a].parent, b = id_nodes_[b].parent) {
-    if (a == kRootNode || b == kRootNode) return false;
-    const IdNode& x = id_nodes_[a];
-    const IdNode& y = id_nodes_[b];
-    if (x.total_length != y.total_length || !same_segment(x.segment, y.segment)) return false;
+bool CodeFile::same_id(std::uint32_t a, std::uint32_t b, std::vector<std::uint32_t>& known) const {
+  auto find = [&known](std::uint32_t at) {
+    while (known[at] != at) at = known[at] = known[known[at]];
+    return at;
+  };
+  std::uint32_t x = a, y = b;
+  for (std::uint16_t steps = 0; x != y; x = id_nodes_[x].parent, y = id_nodes_[y].parent) {
+    if (x == kRootNode || y == kRootNode) return false;
+    if (!known.empty() && find(x) == find(y)) break;
+    const IdNode& p = id_nodes_[x];
+    const IdNode& q = id_nodes_[y];
+    if (p.total_length != q.total_length || !same_segment(p.segment, q.segment)) return false;
+    // Deep chains that are the same (copies of a deeply nested statement)
+    // are remembered, so that the next comparison stops where they meet.
+    if (known.empty() && ++steps == kDeepLevels) {
+      known.resize(id_nodes_.size());
+      std::iota(known.begin(), known.end(), 0U);
+    }
+  }
+  if (known.empty()) return true;
+  for (x = a, y = b; x != y; x = id_nodes_[x].parent, y = id_nodes_[y].parent) {
+    const std::uint32_t p = find(x), q = find(y);
+    if (p == q) break;
+    known[std::max(p, q)] = std::min(p, q);
   }
   return true;
 }

@@ -155,6 +155,9 @@ class CodeFile {
     bool broken = false;
   };
   static constexpr std::uint16_t kFullText = UINT16_MAX;
+  // Groups whose members have more levels than this leave copies out of the
+  // search for a level (see choose_endings).
+  static constexpr std::uint16_t kDeepLevels = 64;
 
   // "0.3": a node the walk kept (one that is a symbol, a container or holds
   // a symbol), with the fingerprint of its text with nested containers left
@@ -162,7 +165,7 @@ class CodeFile {
   // nothing per level however deep the nesting. Whole texts' fingerprints
   // are kept apart (full_prints_), for symbols' statements alone.
   struct PrintNode {
-    std::uint32_t parent = kNoPrintNode;
+    std::uint32_t parent = kNoPrintNode;  // none for a statement's: no symbol's levels go higher
     std::uint32_t elided = 0;
   };
   static constexpr std::uint32_t kNoPrintNode = UINT32_MAX;
@@ -199,6 +202,14 @@ class CodeFile {
   // "0.3": picks, for each symbol whose chain others share, the lowest
   // fingerprint that tells it apart, with an ordinal among identical ones.
   std::vector<Ending> choose_endings() const;
+  // Per print node, a class that two records share exactly when the prints
+  // from their statement's record down to them are the same.
+  std::vector<std::uint32_t> print_path_classes() const;
+  // The members (symbols with levels) whose levels spell the same prints as
+  // another member's up to their statement, sorted (`path_classes`: as
+  // print_path_classes answers).
+  std::vector<std::uint32_t> twins_among(const std::vector<std::uint32_t>& members,
+                                         const std::vector<std::uint32_t>& path_classes) const;
   // The endings, chosen on the first call.
   const std::vector<Ending>& endings() const;
   std::uint32_t print_at(const Symbol& symbol, std::uint16_t level) const;
@@ -226,8 +237,9 @@ class CodeFile {
   std::optional<std::size_t> choose_candidate(const std::vector<std::size_t>& candidates,
                                               const Fingerprint& print) const;
   std::optional<std::size_t> find_by_fingerprint(std::string_view id) const;
-  // Whether two id nodes end the same identifier.
-  bool same_id(std::uint32_t a, std::uint32_t b) const;
+  // Whether two id nodes end the same identifier. `known` (empty at first)
+  // joins the id nodes found to be the same once a comparison runs deep.
+  bool same_id(std::uint32_t a, std::uint32_t b, std::vector<std::uint32_t>& known) const;
   std::uint64_t id_length(std::uint32_t id_node) const;
   std::string_view kind_name(TSSymbol kind) const { return ts_language_symbol_name(grammar_, kind); }
   // How many characters `segment` spells in an identifier, its kind's name
