@@ -745,18 +745,19 @@ std::vector<CodeFile::Ending> CodeFile::choose_endings() const {
     // the way up to its statement (copies of one statement), is decided at
     // none: on deep levels it is left out of the search, which would
     // otherwise look at every level of every copy.
-    const bool twins_left_out = deepest(undecided) > kDeepLevels;
+    std::uint16_t levels = deepest(undecided);
+    const bool twins_left_out = levels > kDeepLevels;
     if (twins_left_out) {
       if (path_classes.empty()) path_classes = print_path_classes();
       const std::vector<std::uint32_t> twins = twins_among(undecided, path_classes);
       std::erase_if(undecided,
                     [&](std::uint32_t member) { return std::binary_search(twins.begin(), twins.end(), member); });
+      levels = deepest(undecided);
     }
     // Each member's ancestor at the level looked at, one step up per level.
     for (const std::uint32_t member : group) above[member] = symbols_[member].print_node;
     auto print_here = [&](std::uint32_t member) { return print_nodes_[above[member]].elided; };
-    for (std::uint16_t level = 1, levels = deepest(undecided); level <= levels && !undecided.empty();
-         ++level, levels = deepest(undecided)) {
+    for (std::uint16_t level = 1; level <= levels && !undecided.empty(); ++level, levels = deepest(undecided)) {
       for (const std::uint32_t member : group) {
         if (level < symbols_[member].print_count) above[member] = print_nodes_[above[member]].parent;
       }
