@@ -87,7 +87,16 @@ bool ends_in_error(TSNode root) {
   return ends;
 }
 
-constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+// A space, tab, newline, vertical tab, form feed or carriage return: one
+// comparison for the bytes above the space, most of any text.
+constexpr bool is_blank(char c) {
+  constexpr std::uint64_t kBlanks = 1ULL << ' ' | 1ULL << '\t' | 1ULL << '\n' | 1ULL << '\v' | 1ULL << '\f' |
+                                    1ULL << '\r';
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= ' ' && ((kBlanks >> byte) & 1U) != 0;
+}
+static_assert(is_blank(' ') && is_blank('\t') && is_blank('\n') && is_blank('\v') && is_blank('\f') && is_blank('\r') &&
+              !is_blank('a') && !is_blank('\0') && !is_blank('\x1f') && !is_blank('\x85'));
 
 // Per rules: whether identifiers end with an ordinal where they would repeat.
 template <typename Rules>
@@ -1220,12 +1229,6 @@ std::vector<std::optional<std::size_t>> CodeFile::find_symbols_by_ids(const std:
     found.push_back(listed == by_key.end() ? std::nullopt : choose_candidate(listed->second, print));
   }
   return found;
-}
-
-std::string_view CodeFile::read_bytes(std::uint32_t start, std::uint32_t end) const {
-  const std::string_view content(content_);
-  if (start > end || end > content.size()) return {};
-  return content.substr(start, end - start);
 }
 
 }  // namespace quorvel::code_file

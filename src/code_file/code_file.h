@@ -87,7 +87,11 @@ class CodeFile {
   std::vector<std::optional<std::size_t>> find_symbols_by_ids(const std::vector<std::string>& ids) const;
 
   // The file's bytes [start, end), as read for parsing.
-  std::string_view read_bytes(std::uint32_t start, std::uint32_t end) const;
+  std::string_view read_bytes(std::uint32_t start, std::uint32_t end) const {
+    const std::string_view content(content_);
+    if (start > end || end > content.size()) return {};
+    return content.substr(start, end - start);
+  }
 
  private:
   static constexpr std::uint32_t kRootNode = UINT32_MAX;

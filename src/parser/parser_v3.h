@@ -8,6 +8,7 @@
 
 #include <tree_sitter/api.h>
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -25,14 +26,14 @@ class ParserV3 : public parser_v2::ParserV2 {
  public:
   ParserV3(const TSLanguage* language, std::string_view extension);
 
-  bool is_container(TSSymbol symbol) const { return symbol < containers_.size() && containers_[symbol]; }
+  bool is_container(TSSymbol symbol) const { return symbol < containers_.size() && containers_[symbol] != 0; }
 
  protected:
   // Compiles `rules` (nullptr: the language has no symbols) for `language`.
   ParserV3(const TSLanguage* language, const LanguageRules* rules);
 
  private:
-  std::vector<bool> containers_;  // by grammar symbol
+  std::vector<std::uint8_t> containers_;  // by grammar symbol: 1 for a container
 };
 
 }  // namespace quorvel::parser::parser_v3
