@@ -386,9 +386,15 @@ TEST_F(CodeCommandsTest, SuggestionsFollowRenamesWrapsAndMovedFiles) {
 // A "0.3" link breaks when its statement is edited; the symbols with its
 // chain are offered first, the one at its offset in the statement before
 // the others, then the same name elsewhere. The ending of a copy among
-// identical statements (`:#N/M`) is no part of the place either.
+// identical statements (`:#N/M`) is no part of the place either. Among
+// hundreds of equal candidates those first in the file are offered (the
+// ranking keeps only the best few as they come); the edited copy, no longer
+// spelled by its offset, after them.
 TEST_F(CodeCommandsTest, AnEditedStatementOffersTheSymbolsOfItsChainFirst) {
   using Found = std::vector<std::tuple<std::string, std::uint64_t, std::uint64_t>>;  // reason, line, column
+  std::string many;
+  for (int copy = 0; copy < 300; ++copy) many += "greet();\n";
+  const std::string many_edited = "greet(1);\n" + many.substr(std::string_view("greet();\n").size());
   const struct {
     const char* label;
     const char* before;
@@ -408,6 +414,16 @@ TEST_F(CodeCommandsTest, AnEditedStatementOffersTheSymbolsOfItsChainFirst) {
        0,
        "greet();\ngreet(1);\n",
        {{"edited in place", 0, 0}, {"edited in place", 1, 0}}},
+      {"one of many identical statements",
+       many.c_str(),
+       0,
+       0,
+       many_edited.c_str(),
+       {{"edited in place", 1, 0},
+        {"edited in place", 2, 0},
+        {"edited in place", 3, 0},
+        {"edited in place", 4, 0},
+        {"edited in place", 5, 0}}},
   };
   open();
   for (const auto& c : cases) {

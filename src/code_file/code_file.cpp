@@ -987,7 +987,7 @@ message::CodeSymbol CodeFile::symbol(std::size_t index) const {
   const IdNode& own = id_nodes_[s.id_node];
   return {std::string(kind_name(own.segment.kind)),
           symbol_id(index),
-          std::string(read_bytes(s.start_byte, s.end_byte)),
+          std::string(symbol_name(index)),
           s.start.row,
           s.start.column,
           s.end.row,

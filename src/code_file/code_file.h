@@ -67,6 +67,11 @@ class CodeFile {
   std::size_t symbol_count() const { return symbols_.size(); }
   // The symbol at `index` in walk order, identifier spelled out.
   message::CodeSymbol symbol(std::size_t index) const;
+  // Its name alone, without spelling the identifier (which holds the whole
+  // chain, as long as the nesting is deep).
+  std::string_view symbol_name(std::size_t index) const {
+    return read_bytes(symbols_[index].start_byte, symbols_[index].end_byte);
+  }
   message::CodeRange symbol_range(std::size_t index) const;
 
   // The symbol at (row, column), both from 0, the column in bytes; ends are

@@ -108,8 +108,8 @@ bool same_place_renamed(const std::vector<std::string_view>& old_parts, std::str
 
 class Ranking {
  public:
-  explicit Ranking(const SuggestionQuery& query)
-      : query_(query), old_(chain_of(query.id, query.version)), old_parts_(id_parts(old_.text)) {
+  Ranking(const SuggestionQuery& query, std::size_t limit)
+      : query_(query), limit_(limit), old_(chain_of(query.id, query.version)), old_parts_(id_parts(old_.text)) {
     old_is_declaration_ = names_a_declaration(old_parts_, query.name);
   }
 
@@ -120,19 +120,19 @@ class Ranking {
   void add_same_name(const CodeFile& file, const std::string& answer_path, const char* reason, double weight,
                      bool own) {
     for (std::size_t i = 0; i < file.symbol_count(); ++i) {
+      if (file.symbol_name(i) != query_.name) continue;
       message::CodeSymbol symbol = file.symbol(i);
-      if (symbol.name != query_.name) continue;
       const Chain chain = chain_of(symbol.id, symbol.parser_version);
       if (own && parser::has_fingerprints(query_.version) && chain.text == old_.text) {
         const bool same_offset = !old_.offset.empty() && chain.offset == old_.offset;
-        found_.push_back({std::move(symbol), answer_path, "edited in place", same_offset ? 3.5 : 3.0});
+        add({std::move(symbol), answer_path, "edited in place", same_offset ? 3.5 : 3.0});
         continue;
       }
       // The same chain elsewhere keeps all of the old place.
       const auto parts = id_parts(chain.text);
       double score = chain.text == old_.text ? 2.0 : place_similarity(old_parts_, parts);
       if (old_is_declaration_ && names_a_declaration(parts, symbol.name)) score += 0.5;
-      found_.push_back({std::move(symbol), answer_path, reason, score * weight});
+      add({std::move(symbol), answer_path, reason, score * weight});
     }
   }
 
@@ -140,25 +140,37 @@ class Ranking {
   // first.
   void add_renamed(const CodeFile& file, const std::string& answer_path) {
     for (std::size_t i = 0; i < file.symbol_count(); ++i) {
+      if (file.symbol_name(i) == query_.name) continue;
       message::CodeSymbol symbol = file.symbol(i);
-      if (symbol.name == query_.name) continue;
       const auto parts = id_parts(chain_of(symbol.id, symbol.parser_version).text);
       if (!same_place_renamed(old_parts_, query_.name, parts, symbol.name)) continue;
       const double score = 1.0 + (old_is_declaration_ && names_a_declaration(parts, symbol.name) ? 0.5 : 0.0);
-      found_.push_back({std::move(symbol), answer_path, "renamed", score});
+      add({std::move(symbol), answer_path, "renamed", score});
     }
   }
 
-  std::vector<Suggestion> best(std::size_t limit) {
-    // Stable: among equal scores the link's file comes first, then file order, then position.
-    std::stable_sort(found_.begin(), found_.end(),
-                     [](const Suggestion& a, const Suggestion& b) { return a.score > b.score; });
-    if (found_.size() > limit) found_.resize(limit);
+  std::vector<Suggestion> best() {
+    keep_best();
     return std::move(found_);
   }
 
  private:
+  void add(Suggestion suggestion) {
+    found_.push_back(std::move(suggestion));
+    // Only the best few are kept as they come: a file may hold many thousands
+    // of same-named symbols, each carrying its whole identifier.
+    if (found_.size() > limit_ && found_.size() - limit_ >= std::max<std::size_t>(limit_, 64)) keep_best();
+  }
+  // Stable: among equal scores the link's file comes first, then file order,
+  // then position; those kept came before any added after.
+  void keep_best() {
+    std::stable_sort(found_.begin(), found_.end(),
+                     [](const Suggestion& a, const Suggestion& b) { return a.score > b.score; });
+    if (found_.size() > limit_) found_.resize(limit_);
+  }
+
   const SuggestionQuery& query_;
+  std::size_t limit_;
   Chain old_;
   std::vector<std::string_view> old_parts_;
   bool old_is_declaration_ = false;
@@ -167,7 +179,7 @@ class Ranking {
 
 bool has_symbol_named(const CodeFile& file, std::string_view name) {
   for (std::size_t i = 0; i < file.symbol_count(); ++i) {
-    if (file.symbol(i).name == name) return true;
+    if (file.symbol_name(i) == name) return true;
   }
   return false;
 }
@@ -178,7 +190,7 @@ std::vector<Suggestion> suggest_symbols(const SuggestionQuery& query, std::size_
                                         std::size_t max_parsed) {
   constexpr std::string_view kNewest = parser::kNewestVersion;
   if (query.name.empty() || !parser::is_known_version(query.version)) return {};
-  Ranking ranking(query);
+  Ranking ranking(query, limit);
 
   // The link's file under the link's rules tells whether it still resolves;
   // the candidates are its symbols under the newest rules. A file that cannot
@@ -208,7 +220,7 @@ std::vector<Suggestion> suggest_symbols(const SuggestionQuery& query, std::size_
     const auto file = CodeFile::from_bytes(full, kNewest, std::move(bytes.value()));
     if (file.ok()) ranking.add_same_name(file.value(), answer_path, "moved to another file", 0.9, false);
   }
-  return ranking.best(limit);
+  return ranking.best();
 }
 
 }  // namespace quorvel::code_file
