@@ -10,7 +10,6 @@
 #include <iterator>
 #include <memory>
 #include <new>
-#include <numeric>
 #include <span>
 #include <type_traits>
 #include <unordered_map>
@@ -186,6 +185,27 @@ constexpr TextHash kElidedContainer = [] {
 }();
 
 constexpr char kHexDigits[] = "0123456789abcdef";
+
+// A union-find over the indexes 0 .. count - 1, each alone at first; a set's
+// root is its lowest index.
+std::vector<std::uint32_t> union_singletons(std::size_t count) {
+  std::vector<std::uint32_t> roots;
+  roots.reserve(count);
+  for (std::size_t index = 0; index < count; ++index) roots.push_back(static_cast<std::uint32_t>(index));
+  return roots;
+}
+std::uint32_t union_root(std::vector<std::uint32_t>& roots, std::uint32_t at) {
+  while (roots[at] != at) at = roots[at] = roots[roots[at]];
+  return at;
+}
+// Answers whether the two were apart.
+bool union_join(std::vector<std::uint32_t>& roots, std::uint32_t a, std::uint32_t b) {
+  a = union_root(roots, a);
+  b = union_root(roots, b);
+  if (a == b) return false;
+  roots[std::max(a, b)] = std::min(a, b);
+  return true;
+}
 
 }  // namespace
 
@@ -616,18 +636,8 @@ std::vector<CodeFile::Ending> CodeFile::choose_endings() const {
   std::vector<Ending> endings(symbols_.size());
   const std::vector<std::uint64_t> segments = segment_hashes();
   const std::vector<std::uint32_t> classes = chain_classes(segments);
-  std::vector<std::uint32_t> root;
-  root.reserve(symbols_.size());
-  for (std::size_t index = 0; index < symbols_.size(); ++index) root.push_back(static_cast<std::uint32_t>(index));
-  auto find = [&](std::uint32_t at) {
-    while (root[at] != at) at = root[at] = root[root[at]];
-    return at;
-  };
-  auto join = [&](std::uint32_t a, std::uint32_t b) {
-    a = find(a);
-    b = find(b);
-    if (a != b) root[std::max(a, b)] = std::min(a, b);
-  };
+  std::vector<std::uint32_t> root = union_singletons(symbols_.size());
+  auto join = [&](std::uint32_t a, std::uint32_t b) { union_join(root, a, b); };
   for (std::size_t index = 0; index < symbols_.size(); ++index) join(static_cast<std::uint32_t>(index), classes[index]);
 
   // Joins the symbols that agree on a scope and on the last node strings of
@@ -694,7 +704,7 @@ std::vector<CodeFile::Ending> CodeFile::choose_endings() const {
   // (a counting sort by group).
   std::vector<std::uint32_t> starts(symbols_.size() + 1, 0);
   for (std::size_t index = 0; index < symbols_.size(); ++index) {
-    root[index] = find(static_cast<std::uint32_t>(index));
+    root[index] = union_root(root, static_cast<std::uint32_t>(index));
     ++starts[root[index] + 1];
   }
   for (std::size_t index = 0; index < symbols_.size(); ++index) starts[index + 1] += starts[index];
@@ -902,29 +912,20 @@ std::string CodeFile::fingerprint_suffix(std::size_t index) const {
 }
 
 bool CodeFile::same_id(std::uint32_t a, std::uint32_t b, std::vector<std::uint32_t>& known) const {
-  auto find = [&known](std::uint32_t at) {
-    while (known[at] != at) at = known[at] = known[known[at]];
-    return at;
-  };
   std::uint32_t x = a, y = b;
   for (std::uint16_t steps = 0; x != y; x = id_nodes_[x].parent, y = id_nodes_[y].parent) {
     if (x == kRootNode || y == kRootNode) return false;
-    if (!known.empty() && find(x) == find(y)) break;
+    if (!known.empty() && union_root(known, x) == union_root(known, y)) break;
     const IdNode& p = id_nodes_[x];
     const IdNode& q = id_nodes_[y];
     if (p.total_length != q.total_length || !same_segment(p.segment, q.segment)) return false;
     // Deep chains that are the same (copies of a deeply nested statement)
     // are remembered, so that the next comparison stops where they meet.
-    if (known.empty() && ++steps == kDeepLevels) {
-      known.resize(id_nodes_.size());
-      std::iota(known.begin(), known.end(), 0U);
-    }
+    if (known.empty() && ++steps == kDeepLevels) known = union_singletons(id_nodes_.size());
   }
   if (known.empty()) return true;
   for (x = a, y = b; x != y; x = id_nodes_[x].parent, y = id_nodes_[y].parent) {
-    const std::uint32_t p = find(x), q = find(y);
-    if (p == q) break;
-    known[std::max(p, q)] = std::min(p, q);
+    if (!union_join(known, x, y)) break;
   }
   return true;
 }
