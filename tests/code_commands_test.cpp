@@ -383,6 +383,35 @@ TEST_F(CodeCommandsTest, SuggestionsFollowRenamesWrapsAndMovedFiles) {
   }
 }
 
+// A link deep in nested code whose place is gone: the same name nearest in
+// depth keeps the most of its place (its chain holds more than 64 parts), a
+// level deeper before a level shallower, which drops two of the old parts.
+TEST_F(CodeCommandsTest, ADeepLinkIsOfferedTheSymbolsNearestInDepth) {
+  std::string before = "x = ";
+  for (int level = 0; level < 60; ++level) before += "(a, ";
+  before += "a" + std::string(60, ')') + ";\n";
+  // The `a` 40 levels deep; the one `levels` deeper stands 4 columns on per level.
+  constexpr std::uint64_t kColumn = 4 + 4 * 39 + 1;
+  dir_.write("a.js", before);
+  open();
+  const Answer picked = call(
+      "find_symbol_in_position",
+      {{"filePath", "a.js"}, {"row", std::uint64_t{0}}, {"column", kColumn}, {"version", "0.5"}});
+  const json linked = json::parse(picked.value);
+  ASSERT_EQ(linked["start_col"], kColumn);
+  std::string after = before;
+  after[kColumn] = 'b';
+  dir_.write("a.js", after);
+  const json query = {{"filePath", "a.js"}, {"id", linked["id"]}, {"version", "0.5"}, {"name", "a"}};
+  const json found = json::parse(call("suggest_symbols", query).value);
+  std::vector<std::uint64_t> columns;
+  for (const json& s : found) {
+    EXPECT_EQ(s["reason"], "moved in the file");
+    columns.push_back(s["symbol"]["start_col"]);
+  }
+  EXPECT_EQ(columns, (std::vector<std::uint64_t>{kColumn + 4, kColumn - 4, kColumn + 8, kColumn - 8, kColumn + 12}));
+}
+
 // A "0.3" link breaks when its statement is edited; the symbols with its
 // chain are offered first, the one at its offset in the statement before
 // the others, then the same name elsewhere. The ending of a copy among

@@ -9,7 +9,10 @@
 #include "code_file/suggest.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "code_file/code_file.h"
 #include "code_file/file_cache.h"
@@ -68,17 +71,48 @@ std::vector<std::string_view> id_parts(std::string_view chain) {
   }
 }
 
-// The share of parts two identifiers have in common, in order: 1 for equal.
-double place_similarity(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
-  std::vector<std::size_t> row(b.size() + 1, 0), next(b.size() + 1, 0);
-  for (const std::string_view part : a) {
-    for (std::size_t j = 0; j < b.size(); ++j) {
-      next[j + 1] = part == b[j] ? row[j] + 1 : std::max(row[j + 1], next[j]);
+// The share of parts an identifier has in common with the old one, in order
+// (their longest common subsequence over the longer one's count): 1 for
+// equal. Bit-parallel over the old parts, 64 to a word (Allison and Dix):
+// bit i of `unmatched` clears when old part i joins the subsequence, and
+// each part of the other adds to it where that part stands among the old.
+class PlaceSimilarity {
+ public:
+  explicit PlaceSimilarity(const std::vector<std::string_view>& old_parts)
+      : count_(old_parts.size()), words_((old_parts.size() + 63) / 64) {
+    for (std::size_t at = 0; at < old_parts.size(); ++at) {
+      std::vector<std::uint64_t>& where = positions_[old_parts[at]];
+      if (where.empty()) where.assign(words_, 0);
+      where[at / 64] |= std::uint64_t{1} << (at % 64);
     }
-    std::swap(row, next);
   }
-  return static_cast<double>(row[b.size()]) / static_cast<double>(std::max(a.size(), b.size()));
-}
+
+  double operator()(const std::vector<std::string_view>& parts) const {
+    std::vector<std::uint64_t> unmatched(words_, ~std::uint64_t{0});
+    for (const std::string_view part : parts) {
+      const auto found = positions_.find(part);
+      if (found == positions_.end()) continue;
+      std::uint64_t carry = 0;
+      for (std::size_t word = 0; word < words_; ++word) {
+        const std::uint64_t here = found->second[word], bits = unmatched[word];
+        const std::uint64_t added = bits + (bits & here);
+        const std::uint64_t sum = added + carry;
+        carry = (added < bits || sum < added) ? 1 : 0;
+        unmatched[word] = sum | (bits & ~here);
+      }
+    }
+    std::size_t still = 0;
+    for (std::size_t word = 0; word < words_; ++word) {
+      const bool last = word + 1 == words_ && count_ % 64 != 0;
+      still += std::popcount(last ? unmatched[word] & ((std::uint64_t{1} << (count_ % 64)) - 1) : unmatched[word]);
+    }
+    return static_cast<double>(count_ - still) / static_cast<double>(std::max(count_, parts.size()));
+  }
+
+ private:
+  std::size_t count_, words_;
+  std::unordered_map<std::string_view, std::vector<std::uint64_t>> positions_;
+};
 
 // Whether the symbol is the name of a declaration (`…:function_declaration:greet:identifier:greet`)
 // rather than a use such as a call, whose node string also carries the name.
@@ -109,7 +143,11 @@ bool same_place_renamed(const std::vector<std::string_view>& old_parts, std::str
 class Ranking {
  public:
   Ranking(const SuggestionQuery& query, std::size_t limit)
-      : query_(query), limit_(limit), old_(chain_of(query.id, query.version)), old_parts_(id_parts(old_.text)) {
+      : query_(query),
+        limit_(limit),
+        old_(chain_of(query.id, query.version)),
+        old_parts_(id_parts(old_.text)),
+        similarity_(old_parts_) {
     old_is_declaration_ = names_a_declaration(old_parts_, query.name);
   }
 
@@ -130,7 +168,7 @@ class Ranking {
       }
       // The same chain elsewhere keeps all of the old place.
       const auto parts = id_parts(chain.text);
-      double score = chain.text == old_.text ? 2.0 : place_similarity(old_parts_, parts);
+      double score = chain.text == old_.text ? 2.0 : similarity_(parts);
       if (old_is_declaration_ && names_a_declaration(parts, symbol.name)) score += 0.5;
       add({std::move(symbol), answer_path, reason, score * weight});
     }
@@ -173,6 +211,7 @@ class Ranking {
   std::size_t limit_;
   Chain old_;
   std::vector<std::string_view> old_parts_;
+  PlaceSimilarity similarity_;
   bool old_is_declaration_ = false;
   std::vector<Suggestion> found_;
 };
