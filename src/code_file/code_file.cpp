@@ -508,8 +508,16 @@ std::vector<std::uint64_t> CodeFile::segment_hashes() const {
           h = (h ^ word) * 0x9e3779b97f4a7c15ULL;
           h ^= h >> 32;
         }
+        // The last word is read whole where the file has eight bytes left
+        // there, and masked: a copy of a variable length costs a call.
         std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, text.size() - at);
+        const std::size_t rest = text.size() - at;
+        if (segment.text_start + at + 8 <= content_.size()) {
+          std::memcpy(&word, text.data() + at, 8);
+          word &= rest == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * rest);
+        } else {
+          std::memcpy(&word, text.data() + at, rest);
+        }
         h = (h ^ word ^ static_cast<std::uint64_t>(text.size()) << 56) * 0x9e3779b97f4a7c15ULL;
       }
     }

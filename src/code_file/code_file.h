@@ -197,8 +197,9 @@ class CodeFile {
 
   template <typename Rules>
   static errors::Result<CodeFile> parse_with(CodeFile file, std::string_view extension);
+  // Hot, with the tree walk's steps (parser/tree_walk.h).
   template <typename Rules>
-  void parse_file(TSNode root, const Rules& rules);
+  [[gnu::hot]] void parse_file(TSNode root, const Rules& rules);
   // Gives each symbol its ordinal among the symbols with the same identifier.
   void number_symbols();
   // A hash of each id node's own node string, by id node.
